@@ -1,0 +1,92 @@
+// What the machine model needs from a host: a clock, a way to let time pass,
+// a place to show the screen and a speaker. Private to platform/.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace pc {
+
+// The state of the video adapter that a backend shows.
+struct Adapter {
+  uint8_t graphics[16384] = {};
+  uint16_t text[25][80] = {};  // attribute << 8 | character
+  int mode = 3;
+  int palette = 0;
+  int background = 0;
+  int cursor_row = 0;
+  int cursor_column = 0;
+  int page = 0;
+};
+
+// The picture of the screen as 0xRRGGBB pixels: mode 4 is 320x200, text mode
+// 640x200 (8x8 cells). Shared by the window and by headless screenshots.
+struct Frame {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+Frame render_frame(const Adapter& adapter);
+
+// Writes a frame as an RGB PNG. Returns false when the file cannot be written.
+bool write_png(const std::string& path, const Frame& frame);
+
+// Host keys, independent of any window library; the translation to PC keys
+// is the machine's own (keys.cpp).
+enum class HostKey {
+  character,  // a printable ASCII character, given separately
+  enter,
+  escape,
+  backspace,
+  tab,
+  up,
+  down,
+  left,
+  right,
+  del,
+  insert,
+  home,
+  end,
+  page_up,
+  page_down,
+  f1, f2, f3, f4, f5, f6, f7, f8, f9, f10,
+  keypad_0, keypad_1, keypad_2, keypad_3, keypad_4,
+  keypad_5, keypad_6, keypad_7, keypad_8, keypad_9,
+  keypad_period, keypad_enter, keypad_plus, keypad_minus, keypad_multiply,
+  keypad_divide,
+};
+
+// Scan code << 8 | character code, as interrupt 16h gives the key; 0 for a
+// key the PC keyboard does not have. For HostKey::character, c is the ASCII
+// character as typed (its case already shows Shift); ctrl gives control codes
+// for letters.
+uint16_t translate_host_key(HostKey key, char c, bool shift, bool ctrl, bool num_lock);
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+  virtual bool headless() const = 0;
+  // Milliseconds since the program started, real or virtual.
+  virtual double now_ms() = 0;
+  // Lets time pass until ms: sleeps (window) or jumps (headless). A window
+  // backend returns early when input arrives and wake_on_input is set, and
+  // shows frames and takes events meanwhile.
+  virtual void wait_until(double ms, bool wake_on_input) = 0;
+  // Takes pending host events: keys go to the keyboard buffer through
+  // push_key; a closed window ends the program (exit_program).
+  virtual void poll_events() = 0;
+  // The screen has changed; a window shows it at its next frame.
+  virtual void present(const Adapter& adapter) = 0;
+  // The speaker starts sounding at the timer divisor at time ms, or stops
+  // (divisor 0).
+  virtual void speaker(double ms, int divisor) = 0;
+};
+
+std::unique_ptr<Backend> make_headless_backend(double start_ms);
+// Returns nullptr (with a one-line reason on standard error) when no window
+// can be opened.
+std::unique_ptr<Backend> make_window_backend();
+
+}  // namespace pc

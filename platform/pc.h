@@ -1,0 +1,174 @@
+// The emulated PC: everything the programs expect of DOS, the BIOS and the
+// PC hardware. It is the only code that knows about windows, audio devices,
+// host files and real time. Programs call these procedures the way they would
+// call DOS and BIOS services; the PC decides whether time is real (window) or
+// virtual (headless) and the programs cannot tell the difference.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace pc {
+
+// ---------------------------------------------------------------------------
+// Running a program
+
+// Thrown by exit_program and caught by run_program: ending a program unwinds
+// to its entry so that one process can run several programs in turn.
+struct ProgramExit {
+  int code;
+};
+
+using ProgramEntry = int (*)(int argc, char** argv);
+
+// Sets up the machine from the environment (ZUN_HEADLESS and friends) if it is
+// not set up yet, resets the per-program state (video mode 3, interrupt
+// vectors, keyboard buffer, speaker), runs entry and returns its exit code.
+int run_program(int argc, char** argv, ProgramEntry entry);
+
+// Ends the running program at once with the given code.
+[[noreturn]] void exit_program(int code);
+
+// The exit code of a program whose window was closed by the player.
+constexpr int kExitWindowClosed = 130;
+// The exit code of a headless run whose key script was used up.
+constexpr int kExitScriptUsedUp = 124;
+
+// ---------------------------------------------------------------------------
+// Video adapter (interrupt 10h and the screen memory at B800h)
+
+constexpr int kScreenMemoryBytes = 16384;
+constexpr int kTextColumns = 80;
+constexpr int kTextRows = 25;
+constexpr int kGraphicsColumns = 40;  // console cells in mode 4
+
+// Screen memory of the graphics mode, interlaced: even rows from offset 0,
+// odd rows from 8192, 80 bytes a row, four pixels a byte, leftmost pixel in
+// the two high bits.
+uint8_t* screen_memory();
+
+// Mode 3: 80x25 text. Mode 4: 320x200 four colours. Any other mode number is
+// taken as mode 3. Setting a mode clears the screen and homes the cursor.
+void set_video_mode(int mode);
+int video_mode();
+// BH = 1: palette 0 (green, red, brown) or 1 (cyan, magenta, white).
+void set_palette(int palette);
+int palette();
+// BH = 0: background and border colour, 0 to 15.
+void set_background(int colour);
+int background();
+void set_cursor(int row, int column);  // 0-based, as the BIOS takes them
+int cursor_row();
+int cursor_column();
+int active_page();
+
+// Text mode buffer: character and attribute byte of each of the 80x25 cells.
+uint16_t text_cell(int row, int column);  // attribute << 8 | character
+
+// The PC's own 8x8 character set (256 glyphs, 8 rows each, high bit left).
+const uint8_t* character_glyph(uint8_t code);
+
+// The 16 colours of the adapter as 0xRRGGBB, and the colour that a pixel
+// value 0 to 3 shows with the current palette and background.
+uint32_t cga_colour(int index);
+uint32_t graphics_pixel_colour(int pixel_value);
+
+// ---------------------------------------------------------------------------
+// Console (DOS standard output and input)
+
+// Teletype output at the cursor in the current mode; 7 beeps, 8 moves back,
+// 10 moves down (scrolling at the bottom), 13 returns to column 0. Also
+// written to the transcript on standard output.
+void console_write(const char* text);
+void console_put_char(char c);
+void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// DOS function 8: waits for a key and returns its character code without
+// echo; an extended key gives 0 first and its scan code on the next call.
+int console_read_key();
+
+// Reads one blank-delimited word from standard input the way "%s" does: DOS
+// line input with echo and Backspace fills a line buffer, blanks and line ends
+// before the word are skipped, and what the line holds after the word is kept
+// for the next read. The whole word is returned; callers keep what fits.
+std::string console_read_word();
+// The same for an integer the way "%i" does (decimal, 0x hex, 0 octal, sign).
+// Returns false, consuming nothing but blanks, when no number stands there.
+bool console_read_int(int& value);
+
+// ---------------------------------------------------------------------------
+// Keyboard (interrupt 16h)
+
+constexpr int kKeyboardBufferSize = 15;
+
+// Function 1: is a key waiting? Does not remove it. Looking at the keyboard
+// lets the PC deliver scripted keys and window events.
+bool bios_key_waiting();
+// Function 0: waits for a key (halting, not spinning) and removes it.
+// Returns scan code << 8 | character code.
+uint16_t bios_read_key();
+
+// Puts a key into the BIOS buffer as the keyboard interrupt would; a full
+// buffer drops the key and beeps. Returns false when dropped.
+bool push_key(uint16_t key);
+
+// ---------------------------------------------------------------------------
+// Interrupts, timer and speaker
+
+using InterruptHandler = void (*)();
+
+// Interrupt 1Ch is called by the timer about 18.2065 times a second; its
+// default handler does nothing.
+constexpr double kTimerHz = 1193180.0 / 65536.0;
+InterruptHandler get_interrupt_vector(int number);
+void set_interrupt_vector(int number, InterruptHandler handler);
+InterruptHandler bios_default_handler(int number);
+
+// Halts the processor until the next interrupt (timer tick or key), while the
+// window goes on showing frames.
+void halt();
+
+// Port I/O: 0x42 timer channel 2 data, 0x43 timer mode, 0x61 speaker gate.
+void port_out(uint16_t port, uint8_t value);
+uint8_t port_in(uint16_t port);
+
+// The divisor the speaker is sounding now, or 0 when silent.
+int speaker_divisor();
+
+// Modelled time of empty counted loops, as on an XT-class PC.
+constexpr double kEmptyLoopIterationMicros = 10.0;
+constexpr double kDissolveStepMicros = 60.0;
+// Charges the time that n empty loop iterations would take.
+void spend_loop_iterations(long n);
+// Charges a modelled amount of processor time.
+void spend_micros(double micros);
+
+// ---------------------------------------------------------------------------
+// Clocks: one source, real in a window and virtual headless.
+
+// Milliseconds since the program started (the processor clock).
+long milliseconds_since_start();
+// Seconds since midnight, with fraction (the time of day).
+double seconds_since_midnight();
+
+// ---------------------------------------------------------------------------
+// Files in the current directory
+
+// The host path that a DOS file name means: names ignore case, so an existing
+// file of any case is found; a name ending in ".exe" names the host program
+// file without the suffix. A name that names nothing yet is returned as given.
+std::string host_path(const char* dos_name);
+// fopen through host_path; modes as for fopen ("rb", "w", ...).
+std::FILE* dos_open(const char* dos_name, const char* mode);
+bool dos_delete(const char* dos_name);
+
+// ---------------------------------------------------------------------------
+// Printer: DOS handle 4
+
+// Sends bytes to the printer destination exactly as given. Returns false
+// when the destination cannot be written.
+bool printer_write(const uint8_t* bytes, std::size_t count);
+
+}  // namespace pc

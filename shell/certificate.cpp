@@ -1,0 +1,4 @@
+#include "platform/pc.h"
+#include "shell/shell.h"
+
+void show_certificate() { run_menu(); }

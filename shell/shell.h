@@ -1,0 +1,53 @@
+// geomenu, the menu shell: start-up, the scenes, the activity menu and the
+// hand-off, the certificate and its printout, timer ticks and tones.
+#pragma once
+
+#include <cstdint>
+
+#include "picture/picture.h"
+
+// Entry of the program: no argument is a first run, any other count a return
+// run. Returns the exit code.
+int run_geomenu(int argc, char** argv);
+
+// ---------------------------------------------------------------------------
+// Run state shared by the scenes
+
+constexpr int kNameLength = 10;
+extern char first_name[kNameLength + 1];
+extern char last_name[kNameLength + 1];
+extern uint8_t* picture_a;
+extern uint8_t* picture_b;
+extern shape_handle title_figure;
+extern shape_handle title_figure_2;
+
+// ---------------------------------------------------------------------------
+// Scenes
+
+void run_title();
+void enter_names();
+void greet_player();
+[[noreturn]] void run_menu();
+[[noreturn]] void show_certificate();
+[[noreturn]] void say_goodbye();
+
+// Loads a picture file into a picture buffer: load_file, UNCOMPRESS, free.
+void load_picture(const char* name, uint8_t* buffer);
+
+// ---------------------------------------------------------------------------
+// Tick timer, delays and speaker tones
+
+extern volatile uint16_t tick_flag;
+extern uint16_t hook_installed;
+extern const float note_table[8][12];
+constexpr double kTimerInputHz = 1193180.0;
+
+void tick_handler();
+void install_tick_hook();
+void remove_tick_hook();
+void wait_ticks(int16_t n);
+void play_note(int16_t semitone, int16_t octave, int16_t duration);
+void speaker_on(uint16_t divisor);
+void speaker_off();
+void busy_wait(int16_t n);
+void sweep_tone(int32_t start, int32_t end, int32_t step, int16_t passes);

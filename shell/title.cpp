@@ -1,0 +1,4 @@
+#include "shell/shell.h"
+
+void run_title() {}
+void enter_names() {}
