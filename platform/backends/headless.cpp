@@ -1,0 +1,25 @@
+#include "platform/backend.h"
+
+namespace pc {
+namespace {
+class HeadlessBackend : public Backend {
+ public:
+  explicit HeadlessBackend(double start_ms) : now_(start_ms) {}
+  bool headless() const override { return true; }
+  double now_ms() override { return now_; }
+  void wait_until(double ms, bool) override {
+    if (ms > now_) now_ = ms;
+  }
+  void poll_events() override {}
+  void present(const Adapter&) override {}
+  void speaker(double, int) override {}
+
+ private:
+  double now_;
+};
+}  // namespace
+
+std::unique_ptr<Backend> make_headless_backend(double start_ms) {
+  return std::make_unique<HeadlessBackend>(start_ms);
+}
+}  // namespace pc
