@@ -1,0 +1,88 @@
+// Start-up of the menu shell, the run state that the scenes share, and the
+// guard that takes the timer hook out on every way out of the program.
+#include <cstdlib>
+
+#include "platform/pc.h"
+#include "shell/shell.h"
+
+char first_name[kNameLength + 1];
+char last_name[kNameLength + 1];
+uint8_t* picture_a = nullptr;
+uint8_t* picture_b = nullptr;
+shape_handle title_figure = -1;
+shape_handle title_figure_2 = -1;
+
+namespace {
+
+// Runs while the program's exit unwinds, so that interrupt 1Ch never points
+// into a program that has ended, whichever way it ends.
+struct TickHookGuard {
+  ~TickHookGuard() { remove_tick_hook(); }
+};
+
+void release_picture_buffers() {
+  std::free(picture_a);
+  std::free(picture_b);
+  picture_a = nullptr;
+  picture_b = nullptr;
+}
+
+struct PictureBufferGuard {
+  ~PictureBufferGuard() { release_picture_buffers(); }
+};
+
+uint8_t* allocate_picture_buffer() {
+  auto* buffer = static_cast<uint8_t*>(std::malloc(kPictureBufferBytes));
+  if (buffer == nullptr) {
+    pc::console_printf("Error: not enough memory for a picture buffer\n");
+    pc::exit_program(0);
+  }
+  return buffer;
+}
+
+void reset_run_state() {
+  first_name[0] = '\0';
+  last_name[0] = '\0';
+  release_picture_buffers();
+  title_figure = -1;
+  title_figure_2 = -1;
+  tick_flag = 0;
+  hook_installed = 0;
+}
+
+void start_up() {
+  set_video_mode(3);
+  pc::console_write("Loading...");
+  init_screen_tables();
+  seed_random();
+  make_dissolve_order(6000);
+  picture_a = allocate_picture_buffer();
+  picture_b = allocate_picture_buffer();
+  install_tick_hook();
+}
+
+}  // namespace
+
+void load_picture(const char* name, uint8_t* buffer) {
+  uint8_t* block = nullptr;
+  const uint16_t length = load_file(name, &block);
+  UNCOMPRESS(block, length, buffer);
+  free_loaded_file(block);
+}
+
+int run_geomenu(int argc, char** /*argv*/) {
+  reset_run_state();
+  TickHookGuard hook_guard;
+  PictureBufferGuard buffer_guard;
+  start_up();
+  if (argc != 1) show_certificate();
+
+  load_picture("zun_shp1.cpr", picture_a);
+  load_picture("zun_shp2.cpr", picture_b);
+  set_video_mode(4);
+  set_palette(0);
+  run_title();
+  enter_names();
+  greet_player();
+  run_menu();
+}
