@@ -1,0 +1,50 @@
+// Runs a program of the game folder headless in a folder of its own and
+// collects what it left: exit code, transcript, standard error, files.
+#pragma once
+
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace program_tests {
+
+struct RunResult {
+  int exit_code = -1;
+  std::string out;  // the transcript
+  std::string err;
+};
+
+// A fresh temporary folder, removed again at the end of the test.
+class ScratchFolder {
+ public:
+  ScratchFolder();
+  ~ScratchFolder();
+  ScratchFolder(const ScratchFolder&) = delete;
+  ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+  // Copies the named data files (or every .cpr when empty) of the game folder here.
+  void copy_game_data(const std::vector<std::string>& names = {}) const;
+  void write(const std::string& name, const std::string& bytes) const;
+  std::string read(const std::string& name) const;
+  bool exists(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Runs ZUN_GAME_DIR/<program> with ZUN_HEADLESS=1 in `folder`, the key script
+// `keys` (none when empty) and extra environment variables.
+RunResult run_headless(const std::string& program, const ScratchFolder& folder,
+                       const std::vector<std::string>& args = {}, const std::string& keys = "",
+                       const std::map<std::string, std::string>& env = {});
+
+// The PC says this on standard error when a program ended with its timer
+// hook still in place.
+inline bool left_hook_in_place(const RunResult& run) {
+  return run.err.find("still hooked") != std::string::npos;
+}
+
+}  // namespace program_tests
