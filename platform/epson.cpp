@@ -1,0 +1,160 @@
+#include "platform/epson.h"
+
+#include <cairo-pdf.h>
+#include <cairo.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/pc.h"
+
+namespace pc {
+
+namespace {
+
+constexpr double kPageWidth = 8.5;
+constexpr double kPageHeight = 11.0;
+constexpr double kMargin = 0.25;  // where the head's first column and the first line fall
+constexpr double kNeedlePitch = 1.0 / 72.0;
+constexpr double kDefaultLineSpacing = 36.0 / 216.0;
+constexpr double kTextPitch = 1.0 / 10.0;
+constexpr double kDotDiameter = 1.3 / 72.0;  // round dots overlap a little, as ink does
+constexpr double kPngDotsPerInch = 150.0;
+
+struct Head {
+  double x = 0;  // from the left margin
+  double y = 0;  // from the top margin
+  int page = 0;
+  double line_spacing = kDefaultLineSpacing;
+};
+
+void new_page(Head& head) {
+  ++head.page;
+  head.y = 0;
+}
+
+void feed(Head& head, double inches) {
+  head.y += inches;
+  if (kMargin + head.y + 8 * kNeedlePitch > kPageHeight - kMargin) new_page(head);
+}
+
+void strike_column(PrintedPages& pages, const Head& head, uint8_t needles) {
+  for (int needle = 0; needle < 8; ++needle)
+    if (needles & (0x80 >> needle))
+      pages.dots.push_back({head.page, kMargin + head.x, kMargin + head.y + needle * kNeedlePitch});
+}
+
+void print_character(PrintedPages& pages, Head& head, uint8_t code) {
+  const uint8_t* glyph = character_glyph(code);
+  for (int column = 0; column < 8; ++column) {
+    uint8_t needles = 0;
+    for (int row = 0; row < 8; ++row)
+      if (glyph[row] & (0x80 >> column)) needles |= 0x80 >> row;
+    Head at = head;
+    at.x += column * kTextPitch / 10.0;
+    strike_column(pages, at, needles);
+  }
+  head.x += kTextPitch;
+}
+
+}  // namespace
+
+PrintedPages lay_out_printout(const std::vector<uint8_t>& stream) {
+  PrintedPages pages;
+  Head head;
+  const std::size_t size = stream.size();
+  std::size_t i = 0;
+  while (i < size) {
+    const uint8_t byte = stream[i++];
+    if (byte == 0x1B && i < size) {
+      const uint8_t command = stream[i++];
+      if (command == '3' && i < size) {
+        head.line_spacing = stream[i++] / 216.0;
+      } else if ((command == 'K' || command == 'L') && i + 1 < size) {
+        const std::size_t columns = stream[i] | (stream[i + 1] << 8);
+        i += 2;
+        const double pitch = command == 'K' ? 1.0 / 60.0 : 1.0 / 120.0;
+        for (std::size_t c = 0; c < columns && i < size; ++c, ++i) {
+          if (kMargin + head.x <= kPageWidth - kMargin) strike_column(pages, head, stream[i]);
+          head.x += pitch;
+        }
+      } else if (command == '@') {
+        head.line_spacing = kDefaultLineSpacing;
+        head.x = 0;
+      }
+      // Other escape sequences are taken as two-byte commands and ignored.
+    } else if (byte == '\r') {
+      head.x = 0;
+    } else if (byte == '\n') {
+      head.x = 0;
+      feed(head, head.line_spacing);
+    } else if (byte == 0x0C) {
+      head.x = 0;
+      new_page(head);
+    } else if (byte >= 32 && byte < 127) {
+      if (kMargin + head.x + kTextPitch <= kPageWidth - kMargin) print_character(pages, head, byte);
+    }
+  }
+  // Paper that was fed on past the last ink is not a page anyone wants.
+  pages.page_count = 1;
+  for (const PrintedDot& dot : pages.dots)
+    pages.page_count = std::max(pages.page_count, dot.page + 1);
+  return pages;
+}
+
+namespace {
+
+void draw_page(cairo_t* cr, const PrintedPages& pages, int page, double scale) {
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_paint(cr);
+  cairo_set_source_rgb(cr, 0.08, 0.08, 0.1);
+  const double radius = kDotDiameter * scale / 2;
+  for (const PrintedDot& dot : pages.dots) {
+    if (dot.page != page) continue;
+    cairo_new_sub_path(cr);
+    cairo_arc(cr, dot.x * scale, (dot.y + kNeedlePitch / 2) * scale, radius, 0, 2 * M_PI);
+  }
+  cairo_fill(cr);
+}
+
+}  // namespace
+
+bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
+                    const std::string& png_base, std::string& error) {
+  const int page_count = std::max(1, pages.page_count);
+  cairo_surface_t* pdf =
+      cairo_pdf_surface_create(pdf_path.c_str(), kPageWidth * 72, kPageHeight * 72);
+  cairo_t* cr = cairo_create(pdf);
+  for (int page = 0; page < page_count; ++page) {
+    draw_page(cr, pages, page, 72.0);
+    cairo_show_page(cr);
+  }
+  cairo_destroy(cr);
+  cairo_surface_finish(pdf);
+  const bool pdf_ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+  cairo_surface_destroy(pdf);
+  if (!pdf_ok) {
+    error = "cannot write " + pdf_path;
+    return false;
+  }
+
+  for (int page = 0; page < page_count; ++page) {
+    cairo_surface_t* image = cairo_image_surface_create(
+        CAIRO_FORMAT_RGB24, static_cast<int>(kPageWidth * kPngDotsPerInch),
+        static_cast<int>(kPageHeight * kPngDotsPerInch));
+    cairo_t* ic = cairo_create(image);
+    draw_page(ic, pages, page, kPngDotsPerInch);
+    cairo_destroy(ic);
+    const std::string path =
+        page == 0 ? png_base + ".png" : png_base + "-" + std::to_string(page + 1) + ".png";
+    const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(image);
+    if (!ok) {
+      error = "cannot write " + path;
+      return false;
+    }
+  }
+  return true;
+}
+
+}  // namespace pc
