@@ -35,6 +35,29 @@ void greet_player();
 void load_picture(const char* name, uint8_t* buffer);
 
 // ---------------------------------------------------------------------------
+// Scene helpers
+
+// 1 when the file opens for reading (it is closed again at once), else 0.
+int16_t file_exists(const char* name);
+// Left x of a text of `length` characters centred in a column `width`
+// characters wide that starts at `left_x`.
+int16_t centre_x(int16_t length, int16_t width, int16_t left_x);
+// The text centred on `centre` at y, in font band 2: XOR and opaque.
+void draw_centred(int16_t centre, int16_t y, const char* text);
+void draw_centred_opaque(int16_t centre, int16_t y, const char* text);
+
+// ---------------------------------------------------------------------------
+// Certificate printout on an Epson printer (DOS handle 4)
+
+void print_certificate(int16_t item);
+// Sends the graphics screen as bit-image bands. Returns false, having stopped
+// sending, when the printer cannot be written.
+bool print_screen();
+// Returns false when the printer cannot be written; a count of 0 writes
+// nothing and succeeds.
+bool prn_write(const uint8_t* buffer, uint16_t count);
+
+// ---------------------------------------------------------------------------
 // Tick timer, delays and speaker tones
 
 extern volatile uint16_t tick_flag;
