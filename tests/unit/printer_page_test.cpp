@@ -41,7 +41,7 @@ TEST(PrinterPage, DoubleDensityHalvesTheColumnPitch) {
 TEST(PrinterPage, LongFeedsStartNewPages) {
   Bytes stream;
   for (int line = 0; line < 70; ++line) {  // 70 lines of 1/6 inch: more than a page
-    for (uint8_t byte : {0x1B, 'K', 1, 0, 0x80}) stream.push_back(byte);
+    stream.insert(stream.end(), {0x1B, 'K', 1, 0, 0x80});
     stream.push_back('\n');
   }
   const pc::PrintedPages pages = pc::lay_out_printout(stream);
