@@ -1,0 +1,124 @@
+// The artwork sources and what the asset compiler makes of them: sprites,
+// the game font, picture scripts and their piece declarations, drawn into
+// 320x200 canvases of colour values and written as code streams.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace assets {
+
+constexpr int kWidth = 320;
+constexpr int kHeight = 200;
+constexpr int kFontRows = 96;
+constexpr int kLongestPattern = 15;
+
+// One colour value (0 to 3) per pixel, row by row.
+using Canvas = std::array<uint8_t, kWidth * kHeight>;
+
+// Where a source line came from, for messages.
+struct Origin {
+  std::string file;
+  int line = 0;
+};
+
+struct Sprite {
+  std::string name;
+  Origin origin;
+  int width = 0;
+  int height = 0;
+  std::vector<int8_t> pixels;  // colour 0 to 3, or -1 where transparent
+};
+
+struct Glyph {
+  bool present = false;
+  std::array<std::string, 8> rows;  // '#' ink, '+' shade, '.' paper
+};
+
+struct Font {
+  std::string file;  // empty when there is no font source
+  std::array<Glyph, 128> glyphs;
+};
+
+// One drawing command of a picture script, as written.
+struct Command {
+  Origin origin;
+  std::string op;
+  std::string name;  // sprite name
+  std::string text;  // text of a text command
+  std::vector<int> args;
+};
+
+struct Piece {
+  Origin origin;
+  std::string picture;
+  std::string name;
+  int x = 0, y = 0, width_bytes = 0, height = 0;
+};
+
+// pair, show and backdrop declarations: how a scene puts a piece on a
+// backdrop, for the contact sheet and the tests.
+struct Placement {
+  Origin origin;
+  std::string kind;  // "pair", "show" or "backdrop"
+  std::string piece;
+  std::string mask;      // pair only
+  std::string backdrop;  // a picture name, a stage name or "black"
+  std::string mode;      // show only: plain, xor or double
+  int x = 0, y = 0;
+};
+
+struct Stage {
+  Origin origin;
+  std::string name;
+  std::string backdrop;  // a picture name or "black"
+};
+
+struct Picture {
+  std::string name;  // file name without .pic; the game file is name.cpr
+  std::string file;
+  std::vector<Command> commands;
+  std::vector<Piece> pieces;
+  std::vector<Placement> placements;
+  std::vector<Stage> stages;
+  Canvas canvas{};
+};
+
+struct Sources {
+  std::vector<Sprite> sprites;
+  Font font;
+  std::vector<Picture> pictures;  // sorted by name; the font picture last
+};
+
+// Prints "file:line: message" on standard error and ends with status 1.
+[[noreturn]] void fail(const Origin& origin, const std::string& message);
+
+// Reads assets_dir/sprites/*.txt, assets_dir/font/chrset.txt and
+// assets_dir/pictures/*.pic, checks every reference, and draws each picture.
+// The font becomes the picture "chrset" with the piece "font".
+Sources load_sources(const std::string& assets_dir);
+
+const Sprite* find_sprite(const Sources& sources, const std::string& name);
+// A piece by name: first in the given picture, then anywhere if unique.
+const Piece* find_piece(const Sources& sources, const std::string& picture, const std::string& name,
+                        std::string* why = nullptr);
+const Picture* find_picture(const Sources& sources, const std::string& name);
+
+// Packs a canvas into a 16392-byte picture buffer in the interlaced layout.
+std::vector<uint8_t> pack_picture(const Canvas& canvas);
+Canvas unpack_picture(const uint8_t* buffer);
+
+// Builds every game file into out_dir and a list of pieces and placements
+// into manifest (when not empty). Returns the number of files written.
+int build_game_files(const Sources& sources, const std::string& out_dir,
+                     const std::string& manifest);
+
+// Renders the built pictures of game_dir into out_dir: name.png with every
+// piece outlined and named, name_scene.png with the pair and show
+// declarations carried out on their backdrops.
+int write_contact_sheets(const Sources& sources, const std::string& game_dir,
+                         const std::string& out_dir, int scale);
+
+}  // namespace assets

@@ -1,0 +1,94 @@
+// Writing the game files: each picture through the library's own encoder.
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+
+#include "assets/assets.h"
+#include "picture/picture.h"
+
+namespace assets {
+
+namespace {
+
+int row_offset(int y) { return (y / 2) * 80 + (y % 2 == 1 ? 8192 : 0); }
+
+// Written beside and renamed, so that a failed build never leaves half a file.
+void write_file(const std::string& path, const uint8_t* bytes, size_t count) {
+  const std::string temporary = path + ".part";
+  {
+    std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes), static_cast<std::streamsize>(count));
+    if (!out) fail({path, 0}, "cannot be written");
+  }
+  std::error_code error;
+  std::filesystem::rename(temporary, path, error);
+  if (error) fail({path, 0}, "cannot be written: " + error.message());
+}
+
+}  // namespace
+
+std::vector<uint8_t> pack_picture(const Canvas& canvas) {
+  std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      const int shift = 6 - 2 * (x % 4);
+      buffer[row_offset(y) + x / 4] |= static_cast<uint8_t>((canvas[y * kWidth + x] & 3) << shift);
+    }
+  }
+  return buffer;
+}
+
+Canvas unpack_picture(const uint8_t* buffer) {
+  Canvas canvas{};
+  for (int y = 0; y < kHeight; ++y) {
+    for (int x = 0; x < kWidth; ++x) {
+      canvas[y * kWidth + x] = (buffer[row_offset(y) + x / 4] >> (6 - 2 * (x % 4))) & 3;
+    }
+  }
+  return canvas;
+}
+
+int build_game_files(const Sources& sources, const std::string& out_dir,
+                     const std::string& manifest) {
+  std::error_code error;
+  std::filesystem::create_directories(out_dir, error);
+  if (error) fail({out_dir, 0}, "cannot be made: " + error.message());
+  std::vector<uint8_t> stream(kMaxCodeStreamBytes);
+  int written = 0;
+  std::string list;
+  for (const Picture& picture : sources.pictures) {
+    const std::vector<uint8_t> buffer = pack_picture(picture.canvas);
+    const int length = compress_picture(buffer.data(), stream.data(), kLongestPattern);
+    write_file(out_dir + "/" + picture.name + ".cpr", stream.data(), static_cast<size_t>(length));
+    ++written;
+    list += "picture " + picture.name + "\n";
+    for (const Piece& p : picture.pieces) {
+      list += "piece " + p.picture + " " + p.name + " " + std::to_string(p.x) + " " +
+              std::to_string(p.y) + " " + std::to_string(p.width_bytes) + " " +
+              std::to_string(p.height) + "\n";
+    }
+  }
+  // Placements name their pieces by picture, and stages by what lies under them.
+  for (const Picture& picture : sources.pictures) {
+    for (const Placement& p : picture.placements) {
+      if (p.kind == "show") continue;
+      const Piece* piece = find_piece(sources, picture.name, p.piece);
+      std::string backdrop = p.backdrop;
+      for (const Stage& stage : picture.stages) {
+        if (stage.name == p.backdrop) backdrop = stage.backdrop;
+      }
+      std::string line = p.kind + " " + piece->picture + " " + piece->name;
+      if (p.kind == "pair") {
+        const Piece* mask = find_piece(sources, picture.name, p.mask);
+        line += " " + mask->picture + " " + mask->name;
+      }
+      list += line + " " + backdrop + " " + std::to_string(p.x) + " " + std::to_string(p.y) + "\n";
+    }
+  }
+  if (!manifest.empty()) {
+    write_file(manifest, reinterpret_cast<const uint8_t*>(list.data()), list.size());
+  }
+  return written;
+}
+
+}  // namespace assets

@@ -1,0 +1,268 @@
+// Contact sheets of the built pictures: each decoded from its game file,
+// scaled up, its pieces outlined and named, and its scenes composed.
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+
+#include "assets/assets.h"
+#include "picture/picture.h"
+
+namespace assets {
+
+namespace {
+
+// The four colours of palette 0 on a black background.
+constexpr uint32_t kPalette[4] = {0x000000, 0x00AA00, 0xAA0000, 0xAA5500};
+constexpr uint32_t kOutlines[4] = {0xFFFFFF, 0x55FFFF, 0xFF55FF, 0xFFFF55};
+constexpr uint32_t kLabelInk = 0xFFFFFF;
+constexpr uint32_t kSheetPaper = 0x202020;
+
+struct Image {
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+};
+
+Image make_image(int width, int height, uint32_t colour) {
+  return Image{width, height, std::vector<uint32_t>(static_cast<size_t>(width) * height, colour)};
+}
+
+void set(Image& image, int x, int y, uint32_t colour) {
+  if (x < 0 || y < 0 || x >= image.width || y >= image.height) return;
+  image.pixels[static_cast<size_t>(y) * image.width + x] = colour;
+}
+
+void write_png(const std::string& path, const Image& image) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) fail({path, 0}, "cannot be written");
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
+    std::fclose(file);
+    fail({path, 0}, "cannot be written as PNG");
+  }
+  png_init_io(png, file);
+  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
+  for (int y = 0; y < image.height; ++y) {
+    for (int x = 0; x < image.width; ++x) {
+      const uint32_t c = image.pixels[static_cast<size_t>(y) * image.width + x];
+      row[3 * x] = c >> 16;
+      row[3 * x + 1] = (c >> 8) & 0xFF;
+      row[3 * x + 2] = c & 0xFF;
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(file);
+}
+
+// A small label alphabet of 3x5 cells, rows top to bottom, bit 2 leftmost.
+const std::map<char, std::array<uint8_t, 5>>& label_glyphs() {
+  static const std::map<char, std::array<uint8_t, 5>> glyphs = {
+      {'a', {2, 5, 7, 5, 5}}, {'b', {6, 5, 6, 5, 6}}, {'c', {3, 4, 4, 4, 3}},
+      {'d', {6, 5, 5, 5, 6}}, {'e', {7, 4, 6, 4, 7}}, {'f', {7, 4, 6, 4, 4}},
+      {'g', {3, 4, 5, 5, 3}}, {'h', {5, 5, 7, 5, 5}}, {'i', {7, 2, 2, 2, 7}},
+      {'j', {1, 1, 1, 5, 2}}, {'k', {5, 5, 6, 5, 5}}, {'l', {4, 4, 4, 4, 7}},
+      {'m', {5, 7, 7, 5, 5}}, {'n', {6, 5, 5, 5, 5}}, {'o', {2, 5, 5, 5, 2}},
+      {'p', {6, 5, 6, 4, 4}}, {'q', {2, 5, 5, 6, 3}}, {'r', {6, 5, 6, 5, 5}},
+      {'s', {3, 4, 2, 1, 6}}, {'t', {7, 2, 2, 2, 2}}, {'u', {5, 5, 5, 5, 7}},
+      {'v', {5, 5, 5, 5, 2}}, {'w', {5, 5, 7, 7, 5}}, {'x', {5, 5, 2, 5, 5}},
+      {'y', {5, 5, 2, 2, 2}}, {'z', {7, 1, 2, 4, 7}}, {'0', {7, 5, 5, 5, 7}},
+      {'1', {2, 6, 2, 2, 7}}, {'2', {6, 1, 2, 4, 7}}, {'3', {6, 1, 2, 1, 6}},
+      {'4', {5, 5, 7, 1, 1}}, {'5', {7, 4, 6, 1, 6}}, {'6', {3, 4, 7, 5, 7}},
+      {'7', {7, 1, 2, 2, 2}}, {'8', {7, 5, 7, 5, 7}}, {'9', {7, 5, 7, 1, 6}},
+      {'_', {0, 0, 0, 0, 7}}, {'-', {0, 0, 7, 0, 0}}, {',', {0, 0, 0, 2, 4}},
+      {'.', {0, 0, 0, 0, 2}}, {':', {0, 2, 0, 2, 0}}, {'(', {1, 2, 2, 2, 1}},
+      {')', {4, 2, 2, 2, 4}}, {'/', {1, 1, 2, 4, 4}}, {'@', {2, 5, 7, 4, 3}},
+  };
+  return glyphs;
+}
+
+int label_width(const std::string& text, int size) {
+  return static_cast<int>(text.size()) * 4 * size;
+}
+
+// Text on a black box, size 1 or 2 (label pixels per glyph pixel).
+void draw_label(Image& image, const std::string& text, int x, int y, int size, uint32_t ink) {
+  for (int yy = y - 1; yy < y + 6 * size; ++yy) {
+    for (int xx = x - 1; xx < x + label_width(text, size); ++xx) set(image, xx, yy, 0);
+  }
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = static_cast<char>(std::tolower(static_cast<unsigned char>(text[i])));
+    const auto glyph = label_glyphs().find(c);
+    if (glyph == label_glyphs().end()) continue;
+    for (int r = 0; r < 5; ++r) {
+      for (int b = 0; b < 3; ++b) {
+        if (((glyph->second[r] >> (2 - b)) & 1) == 0) continue;
+        for (int dy = 0; dy < size; ++dy) {
+          for (int dx = 0; dx < size; ++dx) {
+            set(image, x + static_cast<int>(i) * 4 * size + b * size + dx, y + r * size + dy, ink);
+          }
+        }
+      }
+    }
+  }
+}
+
+void blit_canvas(Image& image, const Canvas& canvas, int left, int top, int scale) {
+  for (int y = 0; y < kHeight * scale; ++y) {
+    for (int x = 0; x < kWidth * scale; ++x) {
+      set(image, left + x, top + y, kPalette[canvas[(y / scale) * kWidth + x / scale]]);
+    }
+  }
+}
+
+Canvas load_built(const std::string& game_dir, const std::string& name) {
+  const std::string path = game_dir + "/" + name + ".cpr";
+  std::ifstream in(path, std::ios::binary);
+  if (!in) fail({path, 0}, "missing: build the game files first");
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (bytes.size() > 65535) fail({path, 0}, "longer than 65535 bytes");
+  std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
+  UNCOMPRESS(bytes.data(), static_cast<uint16_t>(bytes.size()), buffer.data());
+  return unpack_picture(buffer.data());
+}
+
+// Colour of a piece's pixel; rows below the picture read as colour 0.
+int piece_pixel(const Canvas& canvas, const Piece& piece, int x, int y) {
+  const int sy = piece.y + y;
+  return sy < kHeight ? canvas[sy * kWidth + piece.x + x] : 0;
+}
+
+void outline_pieces(Image& image, const Picture& picture, int scale) {
+  int index = 0;
+  for (const Piece& p : picture.pieces) {
+    const uint32_t colour = kOutlines[index++ % 4];
+    const int left = p.x * scale, top = p.y * scale;
+    const int right = (p.x + 4 * p.width_bytes) * scale - 1;
+    const int bottom = std::min(p.y + p.height, kHeight) * scale - 1;
+    for (int x = left; x <= right; ++x) {
+      set(image, x, top, colour);
+      set(image, x, bottom, colour);
+    }
+    for (int y = top; y <= bottom; ++y) {
+      set(image, left, y, colour);
+      set(image, right, y, colour);
+    }
+  }
+  // Labels last, so that no outline crosses a name.
+  for (const Piece& p : picture.pieces) {
+    const int room = 4 * p.width_bytes * scale - 3;
+    const int size = label_width(p.name, 2) <= room ? 2 : 1;
+    draw_label(image, p.name, p.x * scale + 2, p.y * scale + 2, size, kLabelInk);
+  }
+}
+
+Image piece_sheet(const Picture& picture, const Canvas& canvas, int scale) {
+  const int columns = 3;
+  const int column_width = kWidth * scale / columns;
+  const int lines = (static_cast<int>(picture.pieces.size()) + columns - 1) / columns;
+  const int legend_top = kHeight * scale + 16;
+  Image image = make_image(kWidth * scale, legend_top + 14 * (lines + 1), kSheetPaper);
+  blit_canvas(image, canvas, 0, 0, scale);
+  outline_pieces(image, picture, scale);
+  draw_label(image, picture.name + ".cpr", 4, kHeight * scale + 4, 2, kLabelInk);
+  int i = 0;
+  for (const Piece& p : picture.pieces) {
+    const std::string line = p.name + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
+                             std::to_string(p.width_bytes) + "x" + std::to_string(p.height);
+    draw_label(image, line, 4 + (i % columns) * column_width, legend_top + 14 * (i / columns + 1),
+               2, kOutlines[i % 4]);
+    ++i;
+  }
+  return image;
+}
+
+// Draws a piece onto a scene the way the scene's library call would.
+void place(Canvas& scene, const Canvas& source, const Piece& piece, const Canvas* mask_source,
+           const Piece* mask, const std::string& mode, int x, int y) {
+  const int left = (x / 4) * 4;
+  for (int r = 0; r < piece.height; ++r) {
+    for (int c = 0; c < 4 * piece.width_bytes; ++c) {
+      const int p = piece_pixel(source, piece, c, r);
+      if (mode == "double") {
+        for (int d = 0; d < 4; ++d) {
+          const int tx = left + 2 * c + d % 2, ty = y + 2 * r + d / 2;
+          if (tx < kWidth && ty >= 0 && ty < kHeight) scene[ty * kWidth + tx] = p;
+        }
+        continue;
+      }
+      const int tx = left + c, ty = y + r;
+      if (tx >= kWidth || ty < 0 || ty >= kHeight) continue;
+      uint8_t& t = scene[ty * kWidth + tx];
+      if (mask != nullptr) {
+        t = static_cast<uint8_t>((t & piece_pixel(*mask_source, *mask, c, r)) ^ p);
+      } else if (mode == "xor") {
+        t = static_cast<uint8_t>(t ^ p);
+      } else {
+        t = static_cast<uint8_t>(p);
+      }
+    }
+  }
+}
+
+}  // namespace
+
+int write_contact_sheets(const Sources& sources, const std::string& game_dir,
+                         const std::string& out_dir, int scale) {
+  std::error_code error;
+  std::filesystem::create_directories(out_dir, error);
+  if (error) fail({out_dir, 0}, "cannot be made: " + error.message());
+  std::map<std::string, Canvas> built;
+  for (const Picture& picture : sources.pictures) {
+    built[picture.name] = load_built(game_dir, picture.name);
+  }
+  int written = 0;
+  for (const Picture& picture : sources.pictures) {
+    write_png(out_dir + "/" + picture.name + ".png",
+              piece_sheet(picture, built[picture.name], scale));
+    ++written;
+    if (picture.placements.empty()) continue;
+
+    // One scene per backdrop word, in the order of first use.
+    std::vector<std::string> order;
+    std::map<std::string, Canvas> scenes;
+    for (const Placement& p : picture.placements) {
+      const std::string& name = p.kind == "backdrop" ? p.piece + "@" + p.backdrop : p.backdrop;
+      if (scenes.count(name) == 0) {
+        std::string base = p.backdrop;
+        for (const Stage& stage : picture.stages) {
+          if (stage.name == p.backdrop) base = stage.backdrop;
+        }
+        Canvas canvas{};
+        if (base != "black") canvas = built[base];
+        scenes[name] = canvas;
+        order.push_back(name);
+      }
+      const Piece* piece = find_piece(sources, picture.name, p.piece);
+      const Piece* mask = p.kind == "pair" ? find_piece(sources, picture.name, p.mask) : nullptr;
+      place(scenes[name], built[piece->picture], *piece, mask ? &built[mask->picture] : nullptr,
+            mask, p.mode, p.x, p.y);
+    }
+    const int gap = 8, caption = 16;
+    const int count = static_cast<int>(order.size());
+    const int across = std::min(count, 3);
+    const int down = (count + across - 1) / across;
+    Image image = make_image(across * (kWidth * scale + gap) - gap,
+                             down * (kHeight * scale + caption + gap), kSheetPaper);
+    for (int i = 0; i < count; ++i) {
+      const int left = (i % across) * (kWidth * scale + gap);
+      const int top = (i / across) * (kHeight * scale + caption + gap);
+      draw_label(image, picture.name + ": " + order[i], left + 2, top + 3, 2, kLabelInk);
+      blit_canvas(image, scenes[order[i]], left, top + caption, scale);
+    }
+    write_png(out_dir + "/" + picture.name + "_scene.png", image);
+    ++written;
+  }
+  return written;
+}
+
+}  // namespace assets

@@ -1,0 +1,87 @@
+// zun_assetc: builds the game's picture files from the artwork sources.
+//
+//   zun_assetc [--assets DIR] [--out DIR] [--manifest FILE]
+//       draws every DIR/pictures/*.pic (with every sprite of DIR/sprites/*.txt)
+//       and the font DIR/font/chrset.txt, and writes NAME.cpr for each.
+//   zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]
+//       renders the built pictures of the game folder as contact sheets.
+//
+// Besides the drawing commands of the artwork format, a picture script may
+// declare how its scenes use the pieces; the contact sheet shows these and
+// the tests check them:
+//
+//   pair IMAGE MASK BACKDROP X Y     IMAGE is drawn through MASK (AND, then
+//                                    XOR) at (X, Y) on BACKDROP
+//   backdrop PIECE PICTURE X Y       PIECE equals PICTURE's rectangle at (X, Y)
+//   show PIECE BACKDROP X Y [MODE]   PIECE is drawn at (X, Y) on BACKDROP,
+//                                    MODE plain (default), xor or double
+//   stage NAME BACKDROP              names a scene of its own on BACKDROP, so
+//                                    that several scenes can share one
+//
+// BACKDROP is a picture name, a stage name or "black" (a cleared screen).
+// Pieces are named by their name alone: one of the same picture comes first,
+// otherwise the one piece of that name in any picture.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "assets/assets.h"
+#include "picture/picture.h"
+
+#ifndef ZUN_ASSETS_DIR
+#define ZUN_ASSETS_DIR "assets"
+#endif
+#ifndef ZUN_GAME_DIR
+#define ZUN_GAME_DIR "game"
+#endif
+
+namespace {
+
+int usage() {
+  std::fprintf(stderr,
+               "usage: zun_assetc [--assets DIR] [--out DIR] [--manifest FILE]\n"
+               "       zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]\n");
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string assets_dir = ZUN_ASSETS_DIR;
+  std::string out_dir = ZUN_GAME_DIR;
+  std::string game_dir = ZUN_GAME_DIR;
+  std::string manifest;
+  std::string contact_dir;
+  int scale = 3;
+  for (int i = 1; i < argc; ++i) {
+    const std::string option = argv[i];
+    if (i + 1 >= argc) return usage();
+    const std::string value = argv[++i];
+    if (option == "--assets") {
+      assets_dir = value;
+    } else if (option == "--out") {
+      out_dir = value;
+    } else if (option == "--game") {
+      game_dir = value;
+    } else if (option == "--manifest") {
+      manifest = value;
+    } else if (option == "--contact") {
+      contact_dir = value;
+    } else if (option == "--scale") {
+      scale = std::atoi(value.c_str());
+      if (scale < 1 || scale > 8) return usage();
+    } else {
+      return usage();
+    }
+  }
+  init_screen_tables();
+  const assets::Sources sources = assets::load_sources(assets_dir);
+  if (!contact_dir.empty()) {
+    const int count = assets::write_contact_sheets(sources, game_dir, contact_dir, scale);
+    std::printf("zun_assetc: %d contact sheets in %s\n", count, contact_dir.c_str());
+    return 0;
+  }
+  const int count = assets::build_game_files(sources, out_dir, manifest);
+  std::printf("zun_assetc: %d picture files in %s\n", count, out_dir.c_str());
+  return 0;
+}
