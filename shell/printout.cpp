@@ -1,0 +1,93 @@
+// The printable certificate and its printout on an Epson printer as
+// bit-image bands, the screen turned a quarter turn.
+#include <cstdio>
+#include <cstring>
+
+#include "platform/pc.h"
+#include "shell/scene_support.h"
+#include "shell/shell.h"
+
+namespace {
+
+constexpr int kPrintableLabels = 4;  // item 4 prints none
+const char* const printable_label[kPrintableLabels] = {"Geo 1", "Geo 2", "Geo 3", "Geo 4"};
+
+constexpr int kBandBytes = 2 * kScreenRows;
+uint8_t band_buffer[kBandBytes];
+uint16_t band_count = 0;
+
+const uint8_t start_sequence[] = {0x1B, 0x33, 0x18};  // ESC 3 24: bands that touch
+const uint8_t band_end[] = {0x0D, 0x0A};
+const uint8_t finish_sequence[] = {0x1B, 0x40};  // ESC @: reset
+
+// Column c of the screen from the bottom row up, every byte twice.
+void fill_band(int column) {
+  const uint8_t* screen = pc::screen_memory();
+  band_count = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    const uint8_t byte = screen[(row % 2) * 8192 + (row / 2) * kRowBytes + column];
+    const int at = 2 * (kScreenRows - 1 - row);
+    band_buffer[at] = byte;
+    band_buffer[at + 1] = byte;
+  }
+  for (int at = kBandBytes; at > 0; --at) {
+    if (band_buffer[at - 1] != 0) {
+      band_count = static_cast<uint16_t>(at);
+      break;
+    }
+  }
+}
+
+bool send_band() {
+  const uint8_t header[] = {0x1B, 0x4B, static_cast<uint8_t>(band_count & 0xFF),
+                            static_cast<uint8_t>(band_count >> 8)};
+  return prn_write(header, sizeof header) && prn_write(band_buffer, band_count) &&
+         prn_write(band_end, sizeof band_end);
+}
+
+}  // namespace
+
+bool prn_write(const uint8_t* buffer, uint16_t count) {
+  if (count == 0) return true;
+  return pc::printer_write(buffer, count);
+}
+
+bool print_screen() {
+  if (!prn_write(start_sequence, sizeof start_sequence)) return false;
+  for (int column = 0; column < kRowBytes; ++column) {
+    fill_band(column);
+    if (!send_band()) return false;
+  }
+  return prn_write(finish_sequence, sizeof finish_sequence);
+}
+
+void draw_centred_opaque(int16_t centre, int16_t y, const char* text) {
+  draw_text_opaque(text, static_cast<int16_t>(centre - 4 * std::strlen(text)), y, 2);
+}
+
+void print_certificate(int16_t item) {
+  load_picture("zun_cpt.cpr", picture_b);
+  set_video_mode(3);
+  pc::console_write("When Printer is Ready <type a key>. ");
+  read_key_no_echo();
+  set_video_mode(4);
+  set_palette(0);
+  show_picture(picture_b);
+  draw_name_line(draw_text_opaque);
+  if (item >= 0 && item < kPrintableLabels) draw_centred_opaque(160, 126, printable_label[item]);
+  // Read again, so the printout shows what in.dat holds now.
+  int16_t right = 0;
+  int16_t asked = 0;
+  read_in_dat(right, asked);
+  char number[8];
+  std::snprintf(number, sizeof number, "%2i", right);
+  draw_text_opaque(number, 136, 137, 2);
+  std::snprintf(number, sizeof number, "%2i", asked);
+  draw_text_opaque(number, 122, 147, 2);
+  const bool printed = print_screen();
+  set_video_mode(3);
+  if (!printed) {
+    pc::console_write("Printer not ready: the printout could not be saved. <type a key>");
+    read_key_no_echo();
+  }
+}
