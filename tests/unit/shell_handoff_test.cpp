@@ -1,0 +1,195 @@
+// The hand-off files: out.dat as the menu writes it, and the readers of a
+// return run over out.dat and in.dat, damaged files included.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "platform/pc.h"
+#include "shell/scene_support.h"
+#include "shell/shell.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// Each test works in a scratch folder of its own as the current directory.
+class HandoffTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::testing::reset();
+    home_ = fs::current_path();
+    folder_ = fs::temp_directory_path() /
+              ("zun-handoff-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(folder_);
+    fs::create_directories(folder_);
+    fs::current_path(folder_);
+    first_name[0] = '\0';
+    last_name[0] = '\0';
+  }
+  void TearDown() override {
+    fs::current_path(home_);
+    fs::remove_all(folder_);
+  }
+  void write(const std::string& name, const std::string& bytes) {
+    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream file(folder_ / name, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+  // The exit code of a reader that ends the program, or -1 when it returns.
+  template <typename Reader>
+  int exit_code_of(Reader reader) {
+    try {
+      reader();
+    } catch (const pc::ProgramExit& exit) {
+      return exit.code;
+    }
+    return -1;
+  }
+
+  fs::path home_;
+  fs::path folder_;
+};
+
+TEST_F(HandoffTest, OutDatHasDosLineEndsAndReplacesTheOldFile) {
+  write("out.dat", std::string(100, 'x'));
+  std::strcpy(first_name, "Ann");
+  std::strcpy(last_name, "Lee");
+  write_out_dat(2);
+  EXPECT_EQ(read("out.dat"), "Ann\r\nLee\r\n2\r\n");
+  std::strcpy(first_name, "Abcdefghij");
+  write_out_dat(5);
+  EXPECT_EQ(read("out.dat"), "Abcdefghij\r\nLee\r\n5\r\n");
+}
+
+TEST_F(HandoffTest, OutDatThatCannotBeCreatedEndsWithCodeZero) {
+  // A folder that is not empty can be neither deleted nor opened as a file.
+  fs::create_directories(folder_ / "out.dat" / "keep");
+  EXPECT_EQ(exit_code_of([] { write_out_dat(1); }), 0);
+}
+
+TEST_F(HandoffTest, IntegersAreReadLikePercentI) {
+  struct Case {
+    const char* text;
+    bool found;
+    int16_t value;
+  };
+  const Case cases[] = {
+      {" 7 \r\n", true, 7},     {"-5", true, -5},
+      {"+12", true, 12},        {"0x1F", true, 31},
+      {"010", true, 8},         {"0", true, 0},
+      {"12abc", true, 12},      {"40000", true, 32767},
+      {"-40000", true, -32768}, {"123456789012345678901234", true, 32767},
+      {"", false, 0},           {"   \r\n", false, 0},
+      {"abc", false, 0},        {"-", false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::size_t pos = 0;
+    int16_t value = 0;
+    EXPECT_EQ(scan_int16(c.text, pos, value), c.found);
+    if (c.found) {
+      EXPECT_EQ(value, c.value);
+    }
+  }
+}
+
+TEST_F(HandoffTest, LongWordKeepsItsFirstTenAndNothingPastTheField) {
+  char field[kNameLength + 1 + 4];
+  std::memset(field, '#', sizeof field);
+  const std::string bytes = "  Abcdefghijklmno\r\nLee";
+  std::size_t pos = 0;
+  ASSERT_TRUE(scan_word(bytes, pos, field, kNameLength + 1));
+  EXPECT_STREQ(field, "Abcdefghij");
+  EXPECT_EQ(std::string(field + kNameLength + 1, 4), "####");
+  ASSERT_TRUE(scan_word(bytes, pos, field, kNameLength + 1));
+  EXPECT_STREQ(field, "Lee");
+  EXPECT_FALSE(scan_word(bytes, pos, field, kNameLength + 1));
+}
+
+TEST_F(HandoffTest, OutDatIsReadAcrossLinesOrOnOneLine) {
+  struct Case {
+    const char* text;
+    const char* first;
+    const char* last;
+    int16_t item;
+  };
+  const Case cases[] = {
+      {"Ann\r\nLee\r\n1\r\n", "Ann", "Lee", 1},
+      {"Ann Lee 2", "Ann", "Lee", 2},
+      {"Abcdefghijklmno\nPqrstuvwxyzab\n3\n", "Abcdefghij", "Pqrstuvwxy", 3},
+      {"Ann\r\nLee\r\n", "Ann", "Lee", -1},
+      {"Ann Lee five", "Ann", "Lee", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write("out.dat", c.text);
+    int16_t item = 99;
+    read_out_dat(item);
+    EXPECT_STREQ(first_name, c.first);
+    EXPECT_STREQ(last_name, c.last);
+    EXPECT_EQ(item, c.item);
+  }
+}
+
+TEST_F(HandoffTest, OutDatMissingOrWithoutNamesEndsWithCodeZero) {
+  int16_t item = 0;
+  EXPECT_EQ(exit_code_of([&] { read_out_dat(item); }), 0);
+  for (const char* text : {"", "  \r\n", "Ann\r\n"}) {
+    SCOPED_TRACE(text);
+    write("out.dat", text);
+    EXPECT_EQ(exit_code_of([&] { read_out_dat(item); }), 0);
+  }
+}
+
+TEST_F(HandoffTest, InDatNumbersWithMissingOrOutOfRangeOnes) {
+  struct Case {
+    const char* text;
+    int16_t right;
+    int16_t asked;
+  };
+  const Case cases[] = {
+      {" 7 \r\n 10 \r\n", 7, 10},
+      {"7 10", 7, 10},
+      {"5", 5, 0},
+      {"", 0, 0},
+      {"x 5", 0, 0},
+      {"3 y", 3, 0},
+      {"70000 -70000", 32767, -32768},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    write("in.dat", c.text);
+    int16_t right = -1;
+    int16_t asked = -1;
+    read_in_dat(right, asked);
+    EXPECT_EQ(right, c.right);
+    EXPECT_EQ(asked, c.asked);
+  }
+}
+
+TEST_F(HandoffTest, InDatMissingEndsWithCodeZero) {
+  int16_t right = 0;
+  int16_t asked = 0;
+  EXPECT_EQ(exit_code_of([&] { read_in_dat(right, asked); }), 0);
+  fs::create_directory(folder_ / "in.dat");  // opens on some hosts, never reads
+  EXPECT_EQ(exit_code_of([&] { read_in_dat(right, asked); }), 0);
+}
+
+TEST_F(HandoffTest, FileExistsFollowsTheProgramFileRule) {
+  EXPECT_EQ(file_exists("zunstate.exe"), 0);
+  write("zunstate", "");
+  EXPECT_EQ(file_exists("zunstate.exe"), 1);
+  EXPECT_EQ(file_exists("ZUNSTATE.EXE"), 1);
+}
+
+}  // namespace
