@@ -147,7 +147,9 @@ void expect_epson_stream(const std::string& bytes) {
     ASSERT_LE(n, 400u);
     at += 4;
     ASSERT_LE(at + n + 2, bytes.size());
-    if (n > 0) EXPECT_NE(bytes[at + n - 1], '\0') << "a band ends on its last inked byte";
+    if (n > 0) {
+      EXPECT_NE(bytes[at + n - 1], '\0') << "a band ends on its last inked byte";
+    }
     at += n;
     ASSERT_EQ(bytes.substr(at, 2), std::string("\r\n"));
     at += 2;
