@@ -134,15 +134,15 @@ Canvas load_built(const std::string& game_dir, const std::string& name) {
 // Colour of a piece's pixel; rows below the picture read as colour 0.
 int piece_pixel(const Canvas& canvas, const Piece& piece, int x, int y) {
   const int sy = piece.y + y;
-  return sy < kHeight ? canvas[sy * kWidth + piece.x + x] : 0;
+  return sy < kHeight ? canvas[sy * kWidth + (piece.x / 4) * 4 + x] : 0;
 }
 
 void outline_pieces(Image& image, const Picture& picture, int scale) {
   int index = 0;
   for (const Piece& p : picture.pieces) {
     const uint32_t colour = kOutlines[index++ % 4];
-    const int left = p.x * scale, top = p.y * scale;
-    const int right = (p.x + 4 * p.width_bytes) * scale - 1;
+    const int left = (p.x / 4) * 4 * scale, top = p.y * scale;
+    const int right = ((p.x / 4) * 4 + 4 * p.width_bytes) * scale - 1;
     const int bottom = std::min(p.y + p.height, kHeight) * scale - 1;
     for (int x = left; x <= right; ++x) {
       set(image, x, top, colour);
@@ -157,7 +157,7 @@ void outline_pieces(Image& image, const Picture& picture, int scale) {
   for (const Piece& p : picture.pieces) {
     const int room = 4 * p.width_bytes * scale - 3;
     const int size = label_width(p.name, 2) <= room ? 2 : 1;
-    draw_label(image, p.name, p.x * scale + 2, p.y * scale + 2, size, kLabelInk);
+    draw_label(image, p.name, (p.x / 4) * 4 * scale + 2, p.y * scale + 2, size, kLabelInk);
   }
 }
 

@@ -325,8 +325,8 @@ void parse_command(Picture& picture, const std::string& raw, const Origin& here)
     Piece piece{
         here,           picture.name, names[0], command.args[0], command.args[1], command.args[2],
         command.args[3]};
-    if (piece.x < 0 || piece.y < 0 || piece.x % 4 != 0 || piece.y >= kHeight) {
-      fail(here, "piece " + piece.name + " must start on the picture at an x divisible by 4");
+    if (piece.x < 0 || piece.y < 0 || piece.x >= kWidth || piece.y >= kHeight) {
+      fail(here, "piece " + piece.name + " must start on the picture");
     }
     if (piece.width_bytes < 1 || piece.height < 1 || piece.x / 4 + piece.width_bytes > 80) {
       fail(here, "piece " + piece.name + " must be at least 1x1 and end by byte column 80");
@@ -579,8 +579,8 @@ void check_placements(const Sources& sources, const Picture& picture) {
       if (p.backdrop == "black" || find_picture(sources, p.backdrop) == nullptr) {
         fail(p.origin, "a backdrop names a picture");
       }
-      if (p.x < 0 || p.y < 0 || p.x % 4 != 0 || p.x / 4 + piece->width_bytes > 80 ||
-          p.y + piece->height > kHeight) {
+      // Rows below the screen are never drawn, so they need not fit.
+      if (p.x < 0 || p.y < 0 || p.x / 4 + piece->width_bytes > 80 || p.y >= kHeight) {
         fail(p.origin, "piece " + p.piece + " does not fit on " + p.backdrop + " there");
       }
     }
