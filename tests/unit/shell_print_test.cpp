@@ -42,11 +42,18 @@ class PrintScreenTest : public ::testing::Test {
     printer_file_ = std::filesystem::temp_directory_path() /
                     ("zun-print-test-" + std::to_string(::getpid()) + ".prn");
     std::filesystem::remove(printer_file_);
-    ::setenv("ZUN_PRINTER", printer_file_.c_str(), 1);
-    pc::testing::reset();
+    use_printer(printer_file_);
+  }
+  void use_printer(const std::filesystem::path& path) {
+    ::setenv("ZUN_PRINTER", path.c_str(), 1);
+    ASSERT_TRUE(pc::testing::reset_from_environment());
     pc::set_video_mode(4);  // clears the screen to colour 0
   }
-  void TearDown() override { std::filesystem::remove(printer_file_); }
+  void TearDown() override {
+    ::unsetenv("ZUN_PRINTER");
+    pc::testing::reset();  // closes the printer file
+    std::filesystem::remove(printer_file_);
+  }
 
   Bytes printed() const {
     std::ifstream file(printer_file_, std::ios::binary);
@@ -102,6 +109,14 @@ TEST_F(PrintScreenTest, SmallScreensGiveTheirBands) {
     EXPECT_TRUE(print_screen());
     EXPECT_EQ(printed(), expected_stream(c.bands));
   }
+}
+
+TEST_F(PrintScreenTest, PrinterThatCannotBeWrittenIsReported) {
+  const auto folder = printer_file_.string() + ".d";
+  std::filesystem::create_directories(folder);
+  use_printer(folder);
+  EXPECT_FALSE(print_screen());
+  std::filesystem::remove_all(folder);
 }
 
 TEST_F(PrintScreenTest, EmptyWriteSendsNothingAndSucceeds) {
