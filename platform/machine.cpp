@@ -1,115 +1,324 @@
-// Temporary first cut: every procedure of the PC, simple, so that others can link.
-#include <cstdarg>
+// The machine as a whole: setting it up from the environment, running a
+// program, the two clocks, letting time pass, the timer interrupt.
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <sstream>
 
-#include "platform/backend.h"
-#include "platform/pc.h"
+#include "platform/machine_state.h"
 
 namespace pc {
 namespace {
-Adapter adapter;
-InterruptHandler vectors[256];
-uint16_t keys[kKeyboardBufferSize];
-int key_count = 0;
-double clock_ms = 0;
-uint8_t port61 = 0x30;
-void do_nothing() {}
-}  // namespace
 
-int run_program(int argc, char** argv, ProgramEntry entry) {
-  try {
-    return entry(argc, argv);
-  } catch (const ProgramExit& e) {
-    return e.code;
-  }
+std::unique_ptr<Machine>& machine_slot() {
+  static std::unique_ptr<Machine> slot;
+  return slot;
 }
-void exit_program(int code) { throw ProgramExit{code}; }
-uint8_t* screen_memory() { return adapter.graphics; }
-void set_video_mode(int mode) {
-  adapter = Adapter{};
-  adapter.mode = mode == 4 ? 4 : 3;
+
+void bios_do_nothing() {}
+
+void install_default_vectors(Machine& m) {
+  for (InterruptHandler& vector : m.vectors) vector = bios_do_nothing;
 }
-int video_mode() { return adapter.mode; }
-void set_palette(int p) { adapter.palette = p & 1; }
-int palette() { return adapter.palette; }
-void set_background(int c) { adapter.background = c & 15; }
-int background() { return adapter.background; }
-void set_cursor(int r, int c) {
-  adapter.cursor_row = r;
-  adapter.cursor_column = c;
+
+std::unique_ptr<Machine> new_headless_machine() {
+  auto m = std::make_unique<Machine>();
+  m->backend = make_headless_backend(0);
+  m->headless = true;
+  install_default_vectors(*m);
+  clear_adapter(m->adapter, 3);
+  return m;
 }
-int cursor_row() { return adapter.cursor_row; }
-int cursor_column() { return adapter.cursor_column; }
-int active_page() { return adapter.page; }
-uint16_t text_cell(int r, int c) {
-  return (r >= 0 && r < 25 && c >= 0 && c < 80) ? adapter.text[r][c] : 0;
-}
-uint32_t cga_colour(int i) {
-  static const uint32_t table[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
-                                     0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
-                                     0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
-  return table[i & 15];
-}
-uint32_t graphics_pixel_colour(int v) { return v == 0 ? cga_colour(adapter.background) : 0; }
-void console_write(const char* t) {
-  while (*t) console_put_char(*t++);
-}
-void console_put_char(char c) { std::fputc(c, stdout); }
-void console_printf(const char* format, ...) {
-  char buf[1024];
-  va_list ap;
-  va_start(ap, format);
-  vsnprintf(buf, sizeof buf, format, ap);
-  va_end(ap);
-  console_write(buf);
-}
-int console_read_key() { return bios_read_key() & 0xFF; }
-std::string console_read_word() { return ""; }
-bool console_read_int(int& value) {
-  value = 0;
-  return false;
-}
-bool bios_key_waiting() { return key_count > 0; }
-uint16_t bios_read_key() {
-  if (key_count == 0) exit_program(kExitScriptUsedUp);
-  uint16_t k = keys[0];
-  for (int i = 1; i < key_count; ++i) keys[i - 1] = keys[i];
-  --key_count;
-  return k;
-}
-bool push_key(uint16_t key) {
-  if (key_count == kKeyboardBufferSize) return false;
-  keys[key_count++] = key;
+
+bool parse_clock(const char* text, double& seconds) {
+  int h = 0, m = 0, s = 0;
+  char extra = 0;
+  if (std::sscanf(text, "%d:%d:%d%c", &h, &m, &s, &extra) != 3) return false;
+  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
+  seconds = h * 3600.0 + m * 60.0 + s;
   return true;
 }
-InterruptHandler get_interrupt_vector(int n) {
-  return vectors[n & 255] ? vectors[n & 255] : do_nothing;
-}
-void set_interrupt_vector(int n, InterruptHandler h) { vectors[n & 255] = h; }
-InterruptHandler bios_default_handler(int) { return do_nothing; }
-void halt() { clock_ms += 54.9254; }
-void port_out(uint16_t port, uint8_t value) {
-  if (port == 0x61) port61 = value;
-}
-uint8_t port_in(uint16_t port) { return port == 0x61 ? port61 : 0xFF; }
-int speaker_divisor() { return 0; }
-void spend_loop_iterations(long n) { clock_ms += n * kEmptyLoopIterationMicros / 1000.0; }
-void spend_micros(double us) { clock_ms += us / 1000.0; }
-long milliseconds_since_start() { return static_cast<long>(clock_ms); }
-double seconds_since_midnight() { return 12 * 3600 + clock_ms / 1000.0; }
-std::string host_path(const char* name) { return name; }
-std::FILE* dos_open(const char* name, const char* mode) { return std::fopen(name, mode); }
-bool dos_delete(const char* name) { return std::remove(name) == 0; }
-bool printer_write(const uint8_t*, std::size_t) { return false; }
 
-Frame render_frame(const Adapter& a) {
-  Frame f;
-  f.width = a.mode == 4 ? 320 : 640;
-  f.height = 200;
-  f.pixels.assign(f.width * f.height, 0);
-  return f;
+double real_seconds_since_midnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  std::tm local{};
+  localtime_r(&now.tv_sec, &local);
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
-bool write_png(const std::string&, const Frame&) { return false; }
-uint16_t translate_host_key(HostKey, char c, bool, bool, bool) { return static_cast<uint8_t>(c); }
+
+// Reads the ZUN_ variables into m; false (with the message given) when a
+// program must not start.
+bool configure(Machine& m, bool allow_window) {
+  const char* headless = std::getenv("ZUN_HEADLESS");
+  m.headless = true;
+  if (allow_window && !(headless && std::string(headless) == "1")) {
+    std::unique_ptr<Backend> window = make_window_backend();
+    if (window) {
+      m.backend = std::move(window);
+      m.headless = false;
+    } else {
+      std::fprintf(stderr, "zun: no window could be opened; running headless\n");
+    }
+  }
+  m.clock_origin_ms = m.backend->now_ms();
+  m.charged_until_ms = m.clock_origin_ms;
+  m.program_start_ms = m.clock_origin_ms;
+  m.last_arrival_ms = m.clock_origin_ms;
+
+  m.start_of_day_seconds = 12 * 3600.0;
+  if (!m.headless) {
+    m.start_of_day_seconds = real_seconds_since_midnight();
+  } else if (const char* clock = std::getenv("ZUN_CLOCK")) {
+    if (!parse_clock(clock, m.start_of_day_seconds)) {
+      std::fprintf(stderr, "zun: ZUN_CLOCK must be HH:MM:SS, not \"%s\"\n", clock);
+      return false;
+    }
+  }
+
+  if (const char* shots = std::getenv("ZUN_SHOTS"); shots && *shots) m.shots_dir = shots;
+  if (const char* printer = std::getenv("ZUN_PRINTER"); printer && *printer) {
+    m.printer_env_path = printer;
+  }
+  if (const char* log = std::getenv("ZUN_SOUND_LOG"); log && *log) {
+    m.sound_log = std::fopen(log, "w");
+    if (!m.sound_log) {
+      std::fprintf(stderr, "zun: cannot write the sound log %s\n", log);
+      return false;
+    }
+  }
+  if (const char* keys = std::getenv("ZUN_KEYS"); keys && *keys) {
+    std::ifstream in(keys, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    if (!in) {
+      std::fprintf(stderr, "zun: cannot read the key script %s\n", keys);
+      return false;
+    }
+    std::string error;
+    if (!parse_key_script(text.str(), m.script, error)) {
+      std::fprintf(stderr, "zun: key script %s: %s\n", keys, error.c_str());
+      return false;
+    }
+  }
+  return true;
+}
+
+void start_program(Machine& m) {
+  m.program_start_ms = machine_now_ms();
+  m.ticks_fired = 0;
+  install_default_vectors(m);
+  reset_keyboard();
+  m.idle_since_ms = -1;
+  reset_speaker();
+  set_video_mode(3);
+}
+
+void end_program(Machine& m) {
+  transcript_flush();
+  if (m.vectors[0x1C] != bios_do_nothing) {
+    std::fprintf(stderr, "warning: interrupt 1Ch still hooked at program end\n");
+    m.vectors[0x1C] = bios_do_nothing;
+  }
+  speaker_off_at_end();
+  close_printer();
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+Machine::~Machine() {
+  if (sound_log) std::fclose(sound_log);
+  if (printer_file) std::fclose(printer_file);
+}
+
+Machine& machine() {
+  std::unique_ptr<Machine>& slot = machine_slot();
+  if (!slot) slot = new_headless_machine();
+  return *slot;
+}
+
+int run_program(int argc, char** argv, ProgramEntry entry) {
+  Machine& m = machine();
+  if (!m.environment_read) {
+    m.environment_read = true;
+    if (!configure(m, true)) m.setup_status = 2;
+  }
+  if (m.setup_status != 0) return m.setup_status;
+  start_program(m);
+  int code = 0;
+  try {
+    code = entry(argc, argv);
+  } catch (const ProgramExit& exit) {
+    code = exit.code;
+  } catch (...) {
+    end_program(m);
+    throw;
+  }
+  end_program(m);
+  return code;
+}
+
+void exit_program(int code) { throw ProgramExit{code}; }
+
+// ---------------------------------------------------------------------------
+// Time
+
+double machine_now_ms() {
+  Machine& m = machine();
+  return std::max(m.backend->now_ms(), m.charged_until_ms);
+}
+
+double program_now_ms() { return machine_now_ms() - machine().program_start_ms; }
+
+long milliseconds_since_start() { return static_cast<long>(std::floor(program_now_ms())); }
+
+double seconds_since_midnight() {
+  Machine& m = machine();
+  const double seconds = m.start_of_day_seconds + (machine_now_ms() - m.clock_origin_ms) / 1000.0;
+  return std::fmod(seconds, 86400.0);
+}
+
+namespace {
+
+double next_tick_ms() {
+  Machine& m = machine();
+  return m.program_start_ms + static_cast<double>(m.ticks_fired + 1) * kTickMs;
+}
+
+void fire_tick() {
+  Machine& m = machine();
+  ++m.ticks_fired;
+  if (m.in_interrupt) return;  // a handler that lets time pass does not nest
+  InterruptHandler handler = m.vectors[0x1C];
+  if (!handler) return;
+  m.in_interrupt = true;
+  try {
+    handler();
+  } catch (...) {
+    m.in_interrupt = false;
+    throw;
+  }
+  m.in_interrupt = false;
+}
+
+void backend_wait(double ms) {
+  Machine& m = machine();
+  if (ms > m.backend->now_ms()) m.backend->wait_until(ms, false);
+}
+
+}  // namespace
+
+void pass_time_to(double target) {
+  Machine& m = machine();
+  for (;;) {
+    const double tick = next_tick_ms();
+    const double script = next_timed_script_ms();
+    const double next = std::min(tick, script);
+    if (next > target) break;
+    backend_wait(next);
+    if (tick <= script) {
+      fire_tick();
+    } else {
+      deliver_script(false);
+    }
+  }
+  if (m.headless) backend_wait(target);
+}
+
+void fire_due_events() { pass_time_to(machine_now_ms()); }
+
+void charge_ms(double ms) {
+  Machine& m = machine();
+  if (!(ms > 0)) return;
+  const double real_now = m.backend->now_ms();
+  m.charged_until_ms = std::max(real_now, m.charged_until_ms) + ms;
+  if (m.headless) {
+    pass_time_to(m.charged_until_ms);
+    return;
+  }
+  if (m.charged_until_ms - real_now > kWindowCatchUpMs) {
+    m.backend->present(m.adapter);
+    pass_time_to(m.charged_until_ms);
+    backend_wait(m.charged_until_ms);
+    m.backend->poll_events();
+  } else {
+    pass_time_to(real_now);
+  }
+}
+
+void spend_micros(double micros) { charge_ms(micros / 1000.0); }
+
+void spend_loop_iterations(long n) {
+  if (n > 0) charge_ms(static_cast<double>(n) * kEmptyLoopIterationMicros / 1000.0);
+}
+
+void halt() {
+  Machine& m = machine();
+  const double target = std::min(next_tick_ms(), next_timed_script_ms());
+  if (m.headless) {
+    pass_time_to(target);
+    return;
+  }
+  m.backend->present(m.adapter);
+  if (target > m.backend->now_ms()) m.backend->wait_until(target, true);
+  m.backend->poll_events();
+  pass_time_to(m.backend->now_ms());
+}
+
+// ---------------------------------------------------------------------------
+// Interrupt vectors
+
+InterruptHandler get_interrupt_vector(int number) { return machine().vectors[number & 0xFF]; }
+
+void set_interrupt_vector(int number, InterruptHandler handler) {
+  machine().vectors[number & 0xFF] = handler;
+}
+
+InterruptHandler bios_default_handler(int) { return bios_do_nothing; }
+
+// ---------------------------------------------------------------------------
+
+namespace testing {
+
+void reset() {
+  machine_slot() = new_headless_machine();
+  Machine& m = machine();
+  m.environment_read = true;
+  m.capture = true;
+}
+
+bool reset_from_environment() {
+  reset();
+  Machine& m = machine();
+  if (!configure(m, false)) m.setup_status = 2;
+  return m.setup_status == 0;
+}
+
+bool set_key_script(const std::string& script, std::string* error) {
+  Machine& m = machine();
+  std::string message;
+  std::vector<ScriptItem> items;
+  if (!parse_key_script(script, items, message)) {
+    if (error) *error = message;
+    return false;
+  }
+  m.script = std::move(items);
+  m.script_position = 0;
+  m.last_arrival_ms = machine_now_ms();
+  m.idle_since_ms = -1;
+  return true;
+}
+
+std::string transcript() {
+  Machine& m = machine();
+  return m.captured_transcript + m.transcript_line;
+}
+
+std::string sound_log() { return machine().captured_sound_log; }
+
+}  // namespace testing
 
 }  // namespace pc

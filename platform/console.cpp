@@ -1,0 +1,296 @@
+// DOS standard output and input: teletype output at the cursor in both
+// modes, the transcript, one-key reads and line input with a word and number
+// reader on top.
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/machine_state.h"
+
+namespace pc {
+namespace {
+
+constexpr int kLineInputCapacity = 127;
+constexpr int kBellDivisor = 1331;  // about 896 Hz
+constexpr double kBellMicros = 200000.0;
+
+int console_columns(const Adapter& adapter) {
+  return adapter.mode == 4 ? kGraphicsColumns : kTextColumns;
+}
+
+uint8_t* graphics_row(Adapter& adapter, int y) {
+  return adapter.graphics + (y & 1) * 8192 + (y >> 1) * 80;
+}
+
+// Four pixels of colour 3 or 0 from four bits, leftmost from the high bit.
+uint8_t colour3_pixels(int bits) {
+  uint8_t out = 0;
+  for (int i = 0; i < 4; ++i) {
+    if (bits & (8 >> i)) out |= static_cast<uint8_t>(0xC0 >> (2 * i));
+  }
+  return out;
+}
+
+void draw_cell(Adapter& adapter, uint8_t code) {
+  const int row = adapter.cursor_row;
+  const int column = adapter.cursor_column;
+  if (adapter.mode != 4) {
+    adapter.text[row][column] = static_cast<uint16_t>(0x0700 | code);
+    return;
+  }
+  const uint8_t* glyph = character_glyph(code);
+  for (int y = 0; y < 8; ++y) {
+    uint8_t* bytes = graphics_row(adapter, row * 8 + y) + column * 2;
+    bytes[0] = colour3_pixels(glyph[y] >> 4);
+    bytes[1] = colour3_pixels(glyph[y] & 15);
+  }
+}
+
+void scroll_up_one_line(Adapter& adapter) {
+  if (adapter.mode != 4) {
+    std::memmove(adapter.text[0], adapter.text[1], sizeof adapter.text[0] * (kTextRows - 1));
+    for (uint16_t& cell : adapter.text[kTextRows - 1]) cell = 0x0720;
+    return;
+  }
+  for (int y = 0; y < 192; ++y)
+    std::memcpy(graphics_row(adapter, y), graphics_row(adapter, y + 8), 80);
+  for (int y = 192; y < 200; ++y) std::memset(graphics_row(adapter, y), 0, 80);
+}
+
+void line_feed(Adapter& adapter) {
+  if (adapter.cursor_row < kTextRows - 1) {
+    ++adapter.cursor_row;
+  } else {
+    scroll_up_one_line(adapter);
+  }
+}
+
+void teletype(uint8_t code) {
+  Adapter& adapter = machine().adapter;
+  const int columns = console_columns(adapter);
+  switch (code) {
+    case 7:
+      sound_bell();
+      return;
+    case 8:
+      if (adapter.cursor_column > 0) --adapter.cursor_column;
+      return;
+    case 10:
+      line_feed(adapter);
+      return;
+    case 13:
+      adapter.cursor_column = 0;
+      return;
+    default:
+      break;
+  }
+  if (adapter.cursor_column >= columns) {  // a cursor set past the 40 cells of mode 4
+    adapter.cursor_column = 0;
+    line_feed(adapter);
+  }
+  draw_cell(adapter, code);
+  if (++adapter.cursor_column >= columns) {
+    adapter.cursor_column = 0;
+    line_feed(adapter);
+  }
+}
+
+void transcript_emit_line() {
+  Machine& m = machine();
+  m.transcript_line += '\n';
+  if (m.capture) {
+    m.captured_transcript += m.transcript_line;
+  } else {
+    std::fwrite(m.transcript_line.data(), 1, m.transcript_line.size(), stdout);
+    std::fflush(stdout);
+  }
+  m.transcript_line.clear();
+}
+
+// The transcript keeps what a reader would see: line feeds and carriage
+// returns make one line end, a backspace takes back the character before it.
+void transcript_put(uint8_t code) {
+  Machine& m = machine();
+  const bool after_cr = m.transcript_after_cr;
+  m.transcript_after_cr = false;
+  switch (code) {
+    case 7:
+      return;
+    case 8:
+      if (!m.transcript_line.empty()) m.transcript_line.pop_back();
+      return;
+    case 10:
+      if (!after_cr) transcript_emit_line();
+      return;
+    case 13:
+      if (!m.transcript_line.empty()) {
+        transcript_emit_line();
+        m.transcript_after_cr = true;
+      }
+      return;
+    default:
+      m.transcript_line += static_cast<char>(code);
+  }
+}
+
+void put_code(uint8_t code) {
+  teletype(code);
+  transcript_put(code);
+}
+
+void echo(const char* text) {
+  while (*text) put_code(static_cast<uint8_t>(*text++));
+}
+
+// DOS buffered line input: echo, Backspace, Esc to start the line again, and
+// Enter, which ends the line and echoes a carriage return.
+std::string read_console_line() {
+  std::string line;
+  for (;;) {
+    const uint16_t key = bios_read_key();
+    const uint8_t code = key & 0xFF;
+    if (code == 13) {
+      put_code(13);
+      return line;
+    }
+    if (code == 8) {
+      if (!line.empty()) {
+        line.pop_back();
+        echo("\b \b");
+      }
+    } else if (code == 27) {
+      for (std::size_t i = 0; i < line.size(); ++i) echo("\b \b");
+      line.clear();
+    } else if (code == 9 || code >= 32) {
+      if (static_cast<int>(line.size()) >= kLineInputCapacity) {
+        sound_bell();
+      } else {
+        line += static_cast<char>(code);
+        put_code(code == 9 ? ' ' : code);
+      }
+    }
+    // Extended keys and other control codes have no place in a line.
+  }
+}
+
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+// Skips blanks and line ends, reading new lines as needed, until the reader
+// stands on something.
+void skip_blanks_reading_lines() {
+  Machine& m = machine();
+  for (;;) {
+    while (m.input_position < m.input_line.size() && is_blank(m.input_line[m.input_position])) {
+      ++m.input_position;
+    }
+    if (m.input_position < m.input_line.size()) return;
+    m.input_line = read_console_line() + '\n';
+    m.input_position = 0;
+  }
+}
+
+}  // namespace
+
+void transcript_cursor_moved() {
+  Machine& m = machine();
+  if (!m.transcript_line.empty()) transcript_emit_line();
+  m.transcript_after_cr = false;
+}
+
+void transcript_flush() { transcript_cursor_moved(); }
+
+void sound_bell() {
+  Machine& m = machine();
+  const uint8_t saved_port61 = m.port61;
+  const int saved_divisor = m.channel2_divisor;
+  const int saved_access = m.channel2_access;
+  const bool saved_expect_high = m.channel2_expect_high;
+  const uint8_t saved_low = m.channel2_low;
+  port_out(0x43, 0xB6);
+  port_out(0x42, kBellDivisor & 0xFF);
+  port_out(0x42, kBellDivisor >> 8);
+  port_out(0x61, saved_port61 | 0x03);
+  spend_micros(kBellMicros);
+  // The tone that the bell interrupted goes on as it was.
+  m.channel2_divisor = saved_divisor;
+  m.channel2_access = saved_access;
+  m.channel2_expect_high = saved_expect_high;
+  m.channel2_low = saved_low;
+  port_out(0x61, saved_port61);
+}
+
+void console_put_char(char c) {
+  const uint8_t code = static_cast<uint8_t>(c);
+  if (code == 9) {  // DOS expands tabs to the next multiple of 8 columns
+    do {
+      put_code(' ');
+    } while (machine().adapter.cursor_column % 8 != 0);
+    return;
+  }
+  put_code(code);
+}
+
+void console_write(const char* text) {
+  if (!text) return;
+  while (*text) console_put_char(*text++);
+}
+
+void console_printf(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  const int length = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  if (length > 0) {
+    std::string text(static_cast<std::size_t>(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(static_cast<std::size_t>(length));
+    for (char c : text) console_put_char(c);
+  }
+  va_end(args);
+}
+
+int console_read_key() {
+  Machine& m = machine();
+  if (m.pending_scan_code >= 0) {
+    const int scan = m.pending_scan_code;
+    m.pending_scan_code = -1;
+    return scan;
+  }
+  const uint16_t key = bios_read_key();
+  if ((key & 0xFF) == 0) {
+    m.pending_scan_code = key >> 8;
+    return 0;
+  }
+  return key & 0xFF;
+}
+
+std::string console_read_word() {
+  Machine& m = machine();
+  skip_blanks_reading_lines();
+  const std::size_t start = m.input_position;
+  while (m.input_position < m.input_line.size() && !is_blank(m.input_line[m.input_position])) {
+    ++m.input_position;
+  }
+  return m.input_line.substr(start, m.input_position - start);
+}
+
+bool console_read_int(int& value) {
+  Machine& m = machine();
+  skip_blanks_reading_lines();
+  const char* start = m.input_line.c_str() + m.input_position;
+  char* end = nullptr;
+  errno = 0;
+  const long number = std::strtol(start, &end, 0);
+  if (end == start) return false;
+  m.input_position += static_cast<std::size_t>(end - start);
+  value = static_cast<int>(number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : number);
+  return true;
+}
+
+}  // namespace pc

@@ -1,0 +1,84 @@
+// The BIOS keyboard buffer and interrupt 16h functions 0 and 1.
+#include "platform/machine_state.h"
+
+namespace pc {
+namespace {
+
+bool take_key(uint16_t& key) {
+  Machine& m = machine();
+  if (m.key_count == 0) return false;
+  key = m.keys[m.key_head];
+  m.key_head = (m.key_head + 1) % kKeyboardBufferSize;
+  --m.key_count;
+  return true;
+}
+
+void end_if_script_idle() {
+  Machine& m = machine();
+  if (!m.headless || m.script_position < m.script.size()) return;
+  const double now = program_now_ms();
+  if (m.idle_since_ms < 0) {
+    m.idle_since_ms = now;
+    return;
+  }
+  if (now - m.idle_since_ms < kScriptIdleLimitMs) return;
+  transcript_flush();
+  std::fprintf(stderr,
+               "zun: the key script is used up and the program waited 60 seconds for a key; "
+               "ending it with status %d\n",
+               kExitScriptUsedUp);
+  exit_program(kExitScriptUsedUp);
+}
+
+}  // namespace
+
+void reset_keyboard() {
+  Machine& m = machine();
+  m.key_head = 0;
+  m.key_count = 0;
+  m.drop_beep_pending = false;
+  m.pending_scan_code = -1;
+  m.input_line.clear();
+  m.input_position = 0;
+}
+
+bool push_key(uint16_t key) {
+  Machine& m = machine();
+  if (m.key_count == kKeyboardBufferSize) {
+    // The beep waits for the program's next look: keys may come from inside
+    // the backend, where time cannot pass.
+    m.drop_beep_pending = true;
+    return false;
+  }
+  m.keys[(m.key_head + m.key_count) % kKeyboardBufferSize] = key;
+  ++m.key_count;
+  return true;
+}
+
+void keyboard_look() {
+  Machine& m = machine();
+  if (!m.headless) m.backend->poll_events();
+  deliver_script(true);
+  if (m.drop_beep_pending) {
+    m.drop_beep_pending = false;
+    sound_bell();
+  }
+  end_if_script_idle();
+  charge_ms(kKeyboardLookMs);
+}
+
+bool bios_key_waiting() {
+  keyboard_look();
+  return machine().key_count > 0;
+}
+
+uint16_t bios_read_key() {
+  for (;;) {
+    keyboard_look();
+    uint16_t key = 0;
+    if (take_key(key)) return key;
+    halt();
+  }
+}
+
+}  // namespace pc

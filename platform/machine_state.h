@@ -1,0 +1,125 @@
+// The one emulated machine and the procedures its parts share. Private to
+// platform/.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pc.h"
+
+namespace pc {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+constexpr double kTickMs = 1000.0 / kTimerHz;
+// Above this much charged time that the real clock has not yet caught up
+// with, a window waits so that frames and keys keep coming.
+constexpr double kWindowCatchUpMs = 2.0;
+// What an interrupt 16h call costs; it also lets a program that spins on the
+// keyboard see time pass.
+constexpr double kKeyboardLookMs = 0.1;
+constexpr double kScriptIdleLimitMs = 60000.0;
+
+struct ScriptItem {
+  enum class Kind { key, shot, dump, text, nothing };
+  Kind kind = Kind::key;
+  uint16_t key = 0;
+  std::string name;
+  double wait_ms = -1;  // below 0: the item arrives when the program looks
+};
+
+struct Machine {
+  std::unique_ptr<Backend> backend;
+  bool headless = true;
+  bool environment_read = false;
+  int setup_status = 0;  // a run_program answer given without running (bad setup)
+
+  // Tests keep the transcript and the sound log in memory instead.
+  bool capture = false;
+  std::string captured_transcript;
+  std::string captured_sound_log;
+
+  // Clocks: machine time in ms from the backend, plus time charged ahead of it.
+  double clock_origin_ms = 0;
+  double start_of_day_seconds = 12 * 3600.0;
+  double program_start_ms = 0;
+  double charged_until_ms = 0;
+
+  Adapter adapter;
+
+  InterruptHandler vectors[256] = {};
+  long ticks_fired = 0;
+  bool in_interrupt = false;
+
+  uint16_t keys[kKeyboardBufferSize] = {};
+  int key_head = 0;
+  int key_count = 0;
+  bool drop_beep_pending = false;
+  int pending_scan_code = -1;  // second half of an extended key for DOS function 8
+  std::string input_line;      // what the console reader has not used yet
+  std::size_t input_position = 0;
+
+  std::vector<ScriptItem> script;
+  std::size_t script_position = 0;
+  double last_arrival_ms = 0;
+  bool delivering = false;
+  double idle_since_ms = -1;  // first look after the script was used up
+  std::string shots_dir = ".";
+
+  uint8_t port61 = 0x30;
+  int channel2_access = 3;  // 1 low byte, 2 high byte, 3 low then high
+  bool channel2_expect_high = false;
+  uint8_t channel2_low = 0;
+  int channel2_divisor = 65536;
+  int sounding_divisor = 0;
+  std::FILE* sound_log = nullptr;
+
+  std::string transcript_line;
+  bool transcript_after_cr = false;
+
+  std::string printer_env_path;
+  std::FILE* printer_file = nullptr;
+  bool printer_failed = false;
+
+  ~Machine();
+};
+
+Machine& machine();
+
+// Time
+double machine_now_ms();
+double program_now_ms();
+void charge_ms(double ms);
+// Lets time pass to ms, firing the ticks and the timed script items due on
+// the way in their order.
+void pass_time_to(double ms);
+void fire_due_events();
+
+// Keyboard and script
+void keyboard_look();
+void deliver_script(bool looking);
+double next_timed_script_ms();
+void reset_keyboard();
+bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, std::string& error);
+
+// Console and transcript
+void transcript_cursor_moved();
+void transcript_flush();
+void sound_bell();
+
+// Speaker
+void reset_speaker();
+void speaker_off_at_end();
+void write_sound_log_line(const std::string& line);
+
+// Screen and files
+uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value);
+void close_printer();
+// Clears the adapter as a mode set does.
+void clear_adapter(Adapter& adapter, int mode);
+
+}  // namespace pc

@@ -1,0 +1,266 @@
+// The key script: typed keys, waits and the screenshot directives, and the
+// rules by which they arrive.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "platform/machine_state.h"
+
+namespace pc {
+namespace {
+
+struct NamedKey {
+  const char* name;
+  HostKey key;
+  char character;
+};
+
+const NamedKey kNamedKeys[] = {
+    {"enter", HostKey::enter, 0},
+    {"esc", HostKey::escape, 0},
+    {"bs", HostKey::backspace, 0},
+    {"tab", HostKey::tab, 0},
+    {"space", HostKey::character, ' '},
+    {"up", HostKey::up, 0},
+    {"down", HostKey::down, 0},
+    {"left", HostKey::left, 0},
+    {"right", HostKey::right, 0},
+    {"del", HostKey::del, 0},
+    {"ins", HostKey::insert, 0},
+    {"home", HostKey::home, 0},
+    {"end", HostKey::end, 0},
+    {"pgup", HostKey::page_up, 0},
+    {"pgdn", HostKey::page_down, 0},
+    {"f1", HostKey::f1, 0},
+    {"f2", HostKey::f2, 0},
+    {"f3", HostKey::f3, 0},
+    {"f4", HostKey::f4, 0},
+    {"f5", HostKey::f5, 0},
+    {"f6", HostKey::f6, 0},
+    {"f7", HostKey::f7, 0},
+    {"f8", HostKey::f8, 0},
+    {"f9", HostKey::f9, 0},
+    {"f10", HostKey::f10, 0},
+};
+
+std::string lower(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::string trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return "";
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+int line_of(const std::string& text, std::size_t position) {
+  int line = 1;
+  for (std::size_t i = 0; i < position && i < text.size(); ++i) line += text[i] == '\n';
+  return line;
+}
+
+bool parse_seconds(const std::string& text, double& seconds) {
+  if (text.empty()) return false;
+  char* end = nullptr;
+  seconds = std::strtod(text.c_str(), &end);
+  return *end == '\0' && std::isfinite(seconds) && seconds >= 0 &&
+         std::isdigit(static_cast<unsigned char>(text[0]));
+}
+
+// A directive's whole text, from its brace on, for messages.
+std::string directive_text(const std::string& body) { return "{" + body + "}"; }
+
+std::filesystem::path shot_path(const std::string& name) {
+  const std::filesystem::path folder(machine().shots_dir);
+  std::error_code ignored;
+  std::filesystem::create_directories(folder, ignored);
+  return folder / name;
+}
+
+bool write_bytes(const std::filesystem::path& path, const void* bytes, std::size_t count) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes, 1, count, file) == count;
+  return std::fclose(file) == 0 && written;
+}
+
+bool write_screen_image(const std::filesystem::path& path) {
+  static const uint8_t kHeader[7] = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40};
+  std::string bytes(reinterpret_cast<const char*>(kHeader), sizeof kHeader);
+  bytes.append(reinterpret_cast<const char*>(machine().adapter.graphics), kScreenMemoryBytes);
+  return write_bytes(path, bytes.data(), bytes.size());
+}
+
+bool write_text_screen(const std::filesystem::path& path) {
+  std::string text;
+  for (const auto& row : machine().adapter.text) {
+    std::string line;
+    for (uint16_t cell : row) {
+      const uint8_t code = cell & 0xFF;
+      line += code < 32 ? ' ' : static_cast<char>(code);
+    }
+    line.erase(line.find_last_not_of(' ') + 1);
+    text += line + '\n';
+  }
+  return write_bytes(path, text.data(), text.size());
+}
+
+void carry_out(const ScriptItem& item) {
+  bool written = true;
+  std::filesystem::path path;
+  switch (item.kind) {
+    case ScriptItem::Kind::key:
+      push_key(item.key);
+      return;
+    case ScriptItem::Kind::nothing:
+      return;
+    case ScriptItem::Kind::shot:
+      path = shot_path(item.name + ".png");
+      written = write_png(path.string(), render_frame(machine().adapter));
+      break;
+    case ScriptItem::Kind::dump:
+      path = shot_path(item.name);
+      written = write_screen_image(path);
+      break;
+    case ScriptItem::Kind::text:
+      path = shot_path(item.name);
+      written = write_text_screen(path);
+      break;
+  }
+  if (!written) std::fprintf(stderr, "zun: cannot write %s\n", path.c_str());
+}
+
+}  // namespace
+
+bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, std::string& error) {
+  items.clear();
+  double pending_wait_ms = -1;
+  auto add = [&](ScriptItem item) {
+    item.wait_ms = pending_wait_ms;
+    pending_wait_ms = -1;
+    items.push_back(std::move(item));
+  };
+  auto add_key = [&](uint16_t key) {
+    ScriptItem item;
+    item.key = key;
+    add(item);
+  };
+  std::size_t i = 0;
+  while (i < text.size()) {
+    const unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\n' || c == '\r' || c == '\t') {
+      ++i;
+      continue;
+    }
+    if (c != '{') {
+      if (c < 32 || c > 126) {
+        error = "line " + std::to_string(line_of(text, i)) + ": the character code " +
+                std::to_string(c) + " cannot be typed";
+        return false;
+      }
+      add_key(translate_host_key(HostKey::character, static_cast<char>(c), false, false, false));
+      ++i;
+      continue;
+    }
+    if (i + 1 < text.size() && text[i + 1] == '{') {
+      add_key(translate_host_key(HostKey::character, '{', false, false, false));
+      i += 2;
+      continue;
+    }
+    const std::size_t close = text.find('}', i);
+    const std::size_t line_end = text.find('\n', i);
+    if (close == std::string::npos || close > line_end) {
+      error = "line " + std::to_string(line_of(text, i)) + ": a directive has no closing brace";
+      return false;
+    }
+    const std::string body = text.substr(i + 1, close - i - 1);
+    const int line = line_of(text, i);
+    i = close + 1;
+    const std::string inside = trimmed(body);
+    const std::size_t space = inside.find_first_of(" \t");
+    const std::string name = lower(inside.substr(0, space));
+    const std::string argument = space == std::string::npos ? "" : trimmed(inside.substr(space));
+
+    bool known = false;
+    for (const NamedKey& named : kNamedKeys) {
+      if (name == named.name && argument.empty()) {
+        add_key(translate_host_key(named.key, named.character, false, false, false));
+        known = true;
+        break;
+      }
+    }
+    if (known) continue;
+    if (name == "wait") {
+      double seconds = 0;
+      if (!parse_seconds(argument, seconds)) {
+        error = "line " + std::to_string(line) + ": " + directive_text(body) +
+                " needs a number of seconds";
+        return false;
+      }
+      pending_wait_ms = std::max(pending_wait_ms, 0.0) + seconds * 1000.0;
+      continue;
+    }
+    ScriptItem item;
+    if (name == "shot") {
+      item.kind = ScriptItem::Kind::shot;
+    } else if (name == "dump") {
+      item.kind = ScriptItem::Kind::dump;
+    } else if (name == "text") {
+      item.kind = ScriptItem::Kind::text;
+    } else {
+      error = "line " + std::to_string(line) + ": unknown directive " + directive_text(body);
+      return false;
+    }
+    if (argument.empty()) {
+      error = "line " + std::to_string(line) + ": " + directive_text(body) + " needs a name";
+      return false;
+    }
+    item.name = argument;
+    add(item);
+  }
+  if (pending_wait_ms >= 0) {  // a last wait still holds the script open
+    ScriptItem item;
+    item.kind = ScriptItem::Kind::nothing;
+    add(item);
+  }
+  return true;
+}
+
+double next_timed_script_ms() {
+  const Machine& m = machine();
+  if (m.delivering || m.script_position >= m.script.size()) return kNever;
+  const ScriptItem& item = m.script[m.script_position];
+  if (item.wait_ms < 0) return kNever;
+  return m.last_arrival_ms + item.wait_ms;
+}
+
+// An item with a wait arrives at its time whatever the program does; one
+// without arrives when the program looks at an empty keyboard buffer. A
+// directive right after another is carried out at the same moment.
+void deliver_script(bool looking) {
+  Machine& m = machine();
+  if (m.delivering) return;
+  m.delivering = true;
+  bool after_directive = false;
+  while (m.script_position < m.script.size()) {
+    const ScriptItem& item = m.script[m.script_position];
+    const bool directive = item.kind != ScriptItem::Kind::key;
+    if (item.wait_ms >= 0) {
+      const double due = m.last_arrival_ms + item.wait_ms;
+      if (machine_now_ms() < due) break;
+      m.last_arrival_ms = due;
+    } else {
+      const bool program_waits = looking && m.key_count == 0;
+      if (!program_waits && !(directive && after_directive)) break;
+      m.last_arrival_ms = machine_now_ms();
+    }
+    ++m.script_position;
+    carry_out(item);
+    after_directive = directive;
+  }
+  m.delivering = false;
+}
+
+}  // namespace pc

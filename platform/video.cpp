@@ -1,0 +1,65 @@
+// The colour graphics adapter: mode, palette, background, cursor and the
+// two screen buffers.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine_state.h"
+
+namespace pc {
+
+void clear_adapter(Adapter& adapter, int mode) {
+  std::memset(adapter.graphics, 0, sizeof adapter.graphics);
+  for (auto& row : adapter.text) std::fill(std::begin(row), std::end(row), uint16_t{0x0720});
+  adapter.mode = mode;
+  // The mode set reloads the colour select register: palette 0, black.
+  adapter.palette = 0;
+  adapter.background = 0;
+  adapter.cursor_row = 0;
+  adapter.cursor_column = 0;
+  adapter.page = 0;
+}
+
+uint8_t* screen_memory() { return machine().adapter.graphics; }
+
+void set_video_mode(int mode) {
+  transcript_cursor_moved();
+  clear_adapter(machine().adapter, mode == 4 ? 4 : 3);
+}
+
+int video_mode() { return machine().adapter.mode; }
+
+void set_palette(int palette) { machine().adapter.palette = palette & 1; }
+int palette() { return machine().adapter.palette; }
+
+void set_background(int colour) { machine().adapter.background = colour & 15; }
+int background() { return machine().adapter.background; }
+
+void set_cursor(int row, int column) {
+  transcript_cursor_moved();
+  Adapter& adapter = machine().adapter;
+  adapter.cursor_row = std::clamp(row, 0, kTextRows - 1);
+  adapter.cursor_column = std::clamp(column, 0, kTextColumns - 1);
+}
+
+int cursor_row() { return machine().adapter.cursor_row; }
+int cursor_column() { return machine().adapter.cursor_column; }
+int active_page() { return machine().adapter.page; }
+
+uint16_t text_cell(int row, int column) {
+  if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return 0;
+  return machine().adapter.text[row][column];
+}
+
+uint32_t cga_colour(int index) {
+  static const uint32_t kColours[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                        0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                        0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return kColours[index & 15];
+}
+
+uint32_t graphics_pixel_colour(int pixel_value) {
+  const Adapter& adapter = machine().adapter;
+  return adapter_pixel_colour(adapter, pixel_value);
+}
+
+}  // namespace pc
