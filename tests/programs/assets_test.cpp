@@ -1,0 +1,303 @@
+// The built picture files of the game folder: well-formed code streams,
+// pieces where the scenes cut them, masks that fit their images, and a
+// build that gives the same bytes every time.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "picture/picture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kGameDir = ZUN_GAME_DIR;
+const std::string kManifest = kGameDir + "/../assets/manifest.txt";
+const std::string kCompiler = kGameDir + "/../zun_assetc";
+
+std::vector<uint8_t> read_bytes(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
+                              std::istreambuf_iterator<char>());
+}
+
+// A decoded picture as colour values, 320 x 200.
+struct Pixels {
+  std::vector<uint8_t> colour = std::vector<uint8_t>(320 * 200, 0);
+  int at(int x, int y) const { return colour[y * 320 + x]; }
+};
+
+Pixels decode(const std::string& name) {
+  const std::vector<uint8_t> stream = read_bytes(kGameDir + "/" + name + ".cpr");
+  std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
+  if (picture_row_table[1] == 0) init_screen_tables();
+  UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data());
+  Pixels pixels;
+  for (int y = 0; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      const uint8_t byte = buffer[picture_row_table[y] + x / 4];
+      pixels.colour[y * 320 + x] = (byte >> (6 - 2 * (x % 4))) & 3;
+    }
+  }
+  return pixels;
+}
+
+struct Piece {
+  std::string picture;
+  int x = 0, y = 0, width = 0, height = 0;  // x in pixels, width in bytes
+  int left() const { return (x / 4) * 4; }
+  int rows_on_screen() const { return std::min(height, 200 - y); }
+};
+
+struct Placement {
+  std::string kind, piece, mask, backdrop;
+  int x = 0, y = 0;
+};
+
+struct Manifest {
+  std::vector<std::string> pictures;
+  std::map<std::string, Piece> pieces;  // by "picture/name"
+  std::vector<Placement> placements;
+};
+
+const Manifest& manifest() {
+  static const Manifest loaded = [] {
+    Manifest m;
+    std::ifstream in(kManifest);
+    std::string line;
+    while (std::getline(in, line)) {
+      std::istringstream words(line);
+      std::string kind;
+      words >> kind;
+      if (kind == "picture") {
+        std::string name;
+        words >> name;
+        m.pictures.push_back(name);
+      } else if (kind == "piece") {
+        std::string name;
+        Piece p;
+        words >> p.picture >> name >> p.x >> p.y >> p.width >> p.height;
+        m.pieces[p.picture + "/" + name] = p;
+      } else {
+        Placement p;
+        p.kind = kind;
+        std::string picture, name;
+        words >> picture >> name;
+        p.piece = picture + "/" + name;
+        if (kind == "pair") {
+          words >> picture >> name;
+          p.mask = picture + "/" + name;
+        }
+        words >> p.backdrop >> p.x >> p.y;
+        m.placements.push_back(p);
+      }
+    }
+    return m;
+  }();
+  return loaded;
+}
+
+const Pixels& picture(const std::string& name) {
+  static std::map<std::string, Pixels> cache;
+  auto found = cache.find(name);
+  if (found == cache.end()) found = cache.emplace(name, decode(name)).first;
+  return found->second;
+}
+
+int piece_pixel(const Piece& p, int x, int y) {
+  return picture(p.picture).at(p.left() + x, p.y + y);
+}
+
+// Walks a code stream the way the writer makes them. Returns "" when every
+// code is one of the writer's forms and the picture is exactly covered: a
+// literal is followed by a repeat, except the final one, which is never
+// short; repeats cover at least 5 bytes.
+std::string check_writer_forms(const std::vector<uint8_t>& s) {
+  size_t at = 0;
+  long produced = 0;
+  long literal = 0;  // length of the literal just read, 0 after a repeat
+  bool short_literal = false;
+  while (true) {
+    const std::string where = " at byte " + std::to_string(at);
+    if (at >= s.size()) return "runs out without an end code";
+    const uint8_t first = s[at];
+    const long k = first & 0x0F;
+    long header = 0, count = 0;
+    if (first == 0x00) {
+      if (produced != 16000) return "ends after " + std::to_string(produced) + " bytes";
+      if (at + 1 != s.size()) return "bytes after the end code";
+      if (short_literal) return "a short final literal";
+      return "";
+    } else if (first >= 0xC1 && first <= 0xDF) {
+      header = 1, count = first & 0x1F;
+    } else if (first == 0x40 && at + 1 < s.size()) {
+      header = 2, count = s[at + 1];
+    } else if (first == 0x60 && at + 2 < s.size()) {
+      header = 3, count = s[at + 1] | (s[at + 2] << 8);
+      if (count < 256) return "word literal of " + std::to_string(count) + where;
+    } else if ((first & 0xF0) == 0x80 && k != 0 && at + 1 < s.size()) {
+      const long r = s[at + 1];
+      if (r < 2 || r * k < 5) return "byte repeat too short" + where;
+      at += 2 + k, produced += r * k;
+    } else if ((first & 0xF0) == 0xA0 && k != 0 && at + 2 < s.size()) {
+      const long r = s[at + 1] | (s[at + 2] << 8);
+      if (r < 256) return "word repeat of " + std::to_string(r) + where;
+      at += 3 + k, produced += r * k;
+    } else {
+      return "code " + std::to_string(first) + " is not one the writer makes" + where;
+    }
+    if (header == 0) {
+      literal = 0, short_literal = false;
+    } else {
+      if (literal > 0) return "two literals in a row" + where;
+      if (count == 0) return "empty literal" + where;
+      at += header + count, produced += count;
+      literal = count, short_literal = header == 1;
+      // A byte literal under 32 bytes is only ever the final one.
+      if (header == 2 && count < 32 && !(at < s.size() && s[at] == 0x00)) {
+        return "byte literal of " + std::to_string(count) + where;
+      }
+    }
+    if (produced > 16000) return "runs past the picture" + where;
+  }
+}
+
+// ---------------------------------------------------------------------------
+
+TEST(GamePictures, FormCheckRejectsWhatTheWriterNeverWrites) {
+  const std::vector<uint8_t> zeros = {0xA1, 0x80, 0x3E, 0x00, 0x00};
+  struct Case {
+    std::vector<uint8_t> stream;
+    bool writer_form;
+  };
+  const Case cases[] = {
+      {zeros, true},
+      {{0xA1, 0x7F, 0x3E, 0x00, 0x40, 0x01, 0x05, 0x00}, true},   // final literal, byte form
+      {{0xA1, 0x7E, 0x3E, 0x00, 0xC2, 0x05, 0x05, 0x00}, false},  // short final literal
+      {{0xC1, 0x05, 0xA1, 0x7F, 0x3E, 0x00, 0x00}, true},
+      {{0xA1, 0x7E, 0x3E, 0x00, 0x40, 0x02, 0x05, 0x05, 0x01, 0x00}, false},  // trailing
+      {{0xA1, 0x80, 0x3E, 0x00}, false},                                      // no end code
+      {{0xA1, 0x7F, 0x3E, 0x00, 0xC1, 0x05, 0x00, 0x00}, false},              // two ends
+      {{0xB1, 0x80, 0x3E, 0x00, 0x00}, false},                                // bit 4 set
+      {{0x41, 0x00, 0xA1, 0x80, 0x3E, 0x00, 0x00}, false},                    // literal count 0
+      {{0x82, 0x01, 0x00, 0x00, 0xA1, 0x7E, 0x3E, 0x00, 0x00}, false},        // repeat of 1
+      {{0xA1, 0x81, 0x3E, 0x00, 0x00}, false},                                // past the end
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(check_writer_forms(c.stream).empty(), c.writer_form) << check_writer_forms(c.stream);
+  }
+}
+
+TEST(GamePictures, EveryPictureTheGameReadsIsBuilt) {
+  for (const char* name : {"zun_shp1", "zun_shp2", "zun_shp3", "zun_shp4", "zun_hse", "zun_door",
+                           "zun_dor2", "zun_ins", "zun_cert", "zun_cpt", "chrset"}) {
+    EXPECT_TRUE(fs::exists(kGameDir + "/" + name + ".cpr")) << name;
+  }
+}
+
+TEST(GamePictures, DecodeWholeInTheWritersCodeForms) {
+  ASSERT_FALSE(manifest().pictures.empty()) << kManifest;
+  for (const std::string& name : manifest().pictures) {
+    const std::vector<uint8_t> stream = read_bytes(kGameDir + "/" + name + ".cpr");
+    ASSERT_FALSE(stream.empty()) << name;
+    EXPECT_EQ(check_writer_forms(stream), "") << name;
+    std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
+    init_screen_tables();
+    EXPECT_EQ(UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data()), 16000)
+        << name;
+  }
+}
+
+TEST(GamePictures, EveryPieceHoldsArtwork) {
+  for (const auto& [name, p] : manifest().pieces) {
+    std::set<int> colours;
+    for (int y = 0; y < p.rows_on_screen(); ++y) {
+      for (int x = 0; x < 4 * p.width; ++x) colours.insert(piece_pixel(p, x, y));
+    }
+    EXPECT_GE(colours.size(), 2u) << name << " is all one colour";
+  }
+}
+
+TEST(GamePictures, ImagesDrawOnlyWhereTheirMasksOpen) {
+  for (const Placement& pair : manifest().placements) {
+    if (pair.kind != "pair") continue;
+    const Piece& image = manifest().pieces.at(pair.piece);
+    const Piece& mask = manifest().pieces.at(pair.mask);
+    int open = 0, shut = 0, bad = 0;
+    for (int y = 0; y < image.rows_on_screen(); ++y) {
+      for (int x = 0; x < 4 * image.width; ++x) {
+        const int m = piece_pixel(mask, x, y);
+        if (m == 0) ++open;
+        if (m == 3) ++shut;
+        if ((m != 0 && m != 3) || (m == 3 && piece_pixel(image, x, y) != 0)) ++bad;
+      }
+    }
+    EXPECT_EQ(bad, 0) << pair.piece << " through " << pair.mask;
+    EXPECT_GT(open, 0) << pair.mask << " shows nothing";
+    EXPECT_GT(shut, 0) << pair.mask << " hides nothing";
+  }
+}
+
+TEST(GamePictures, BackgroundPiecesEqualTheirBackdrops) {
+  for (const Placement& b : manifest().placements) {
+    if (b.kind != "backdrop") continue;
+    const Piece& p = manifest().pieces.at(b.piece);
+    int differ = 0;
+    for (int y = 0; y < p.rows_on_screen() && b.y + y < 200; ++y) {
+      for (int x = 0; x < 4 * p.width; ++x) {
+        differ += piece_pixel(p, x, y) != picture(b.backdrop).at((b.x / 4) * 4 + x, b.y + y);
+      }
+    }
+    EXPECT_EQ(differ, 0) << b.piece << " on " << b.backdrop;
+  }
+}
+
+TEST(GamePictures, FontHasEveryPrintableCharacterInEachBand) {
+  // Band 0 ink 3 and shade 2, band 1 all 1, band 2 all 3: paper 0 in each.
+  const std::array<std::set<int>, 3> allowed = {{{0, 2, 3}, {0, 1}, {0, 3}}};
+  const Pixels& font = picture("chrset");
+  for (int band = 0; band < 3; ++band) {
+    for (int code = 33; code <= 126; ++code) {
+      int ink = 0;
+      for (int y = 0; y < 8; ++y) {
+        for (int x = 0; x < 8; ++x) {
+          const int c = font.at((code % 40) * 8 + x, (code / 40) * 8 + band * 32 + y);
+          ink += c != 0;
+          EXPECT_EQ(allowed[band].count(c), 1u) << "band " << band << " code " << code;
+        }
+      }
+      EXPECT_GT(ink, 0) << "no glyph for code " << code << " in band " << band;
+    }
+  }
+}
+
+TEST(GamePictures, SameSourcesGiveTheSameBytes) {
+  const fs::path scratch = fs::temp_directory_path() / ("zun_assets_" + std::to_string(getpid()));
+  fs::remove_all(scratch);
+  for (const char* run : {"a", "b"}) {
+    const std::string command = kCompiler + " --out " + (scratch / run).string() + " > /dev/null";
+    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  int compared = 0;
+  for (const auto& entry : fs::directory_iterator(scratch / "a")) {
+    const std::string name = entry.path().filename().string();
+    const std::vector<uint8_t> first = read_bytes(entry.path().string());
+    EXPECT_EQ(first, read_bytes((scratch / "b" / name).string())) << name;
+    EXPECT_EQ(first, read_bytes(kGameDir + "/" + name)) << name << " in the game folder is stale";
+    ++compared;
+  }
+  EXPECT_EQ(compared, static_cast<int>(manifest().pictures.size()));
+  fs::remove_all(scratch);
+}
+
+}  // namespace
