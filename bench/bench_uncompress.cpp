@@ -40,6 +40,9 @@ std::vector<uint8_t> make_scene() {
   return picture;
 }
 
+// Keeps the compiler from dropping a copy whose bytes are not all read.
+void keep_bytes(void* bytes) { asm volatile("" : : "r"(bytes) : "memory"); }
+
 double seconds_since(std::chrono::steady_clock::time_point start) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
@@ -69,6 +72,7 @@ int main() {
   start = std::chrono::steady_clock::now();
   for (int i = 0; i < kRounds; ++i) {
     std::memcpy(copy.data(), scene.data() + (i & 7), kPictureRowBytes);
+    keep_bytes(copy.data());
     checksum += copy[i % kPictureRowBytes];
   }
   const double copy_seconds = seconds_since(start);

@@ -126,8 +126,9 @@ TEST_F(PictureTest, DissolvesCoverBothHalvesAndChargeEachStep) {
 }
 
 // ---------------------------------------------------------------------------
-// Boxes, against a pixel-by-pixel model: box pixel px takes pattern pixel
-// (px - x) mod 4.
+// Boxes, against a pixel-by-pixel model: the box's first byte takes the
+// pattern shifted right into place, the bytes after it the pattern as it
+// stands, and its last byte what the shift pushed out.
 
 struct BoxCase {
   uint8_t pattern;
@@ -141,7 +142,11 @@ std::vector<uint8_t> model_box(const BoxCase& box, bool clear) {
       const int px = box.x + i;
       const int y = box.y + r;
       if (px < 0 || px >= 320 || y < 0 || y >= kScreenRows) continue;
-      const int pattern_pixel = (box.pattern >> (6 - 2 * (i % 4))) & 3;
+      const int byte_in_box = (px >> 2) - (box.x >> 2);
+      const int index = byte_in_box == 0           ? i
+                        : byte_in_box == box.width ? (px & 3) + 4 - (box.x & 3)
+                                                   : px & 3;
+      const int pattern_pixel = (box.pattern >> (6 - 2 * index)) & 3;
       set_pixel(memory, px, y, clear ? 0 : pixel_of(memory, px, y) ^ pattern_pixel);
     }
   return memory;

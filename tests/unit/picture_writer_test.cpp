@@ -100,7 +100,7 @@ TEST_F(WriterTest, PendingBytesTakeTheLiteralFormOfTheirCount) {
   for (const Case& c : {Case{3, {0xC3}}, Case{31, {0xDF}}, Case{32, {0x40, 32}},
                         Case{255, {0x40, 255}}, Case{256, {0x60, 0x00, 0x01}}}) {
     picture_.fill(0);
-    for (int n = 0; n < c.pending; ++n) scan(n) = static_cast<uint8_t>(n + 1);
+    for (int n = 0; n < c.pending; ++n) scan(n) = static_cast<uint8_t>(n % 255 + 1);
     const Bytes stream = compress(15);
     const size_t h = c.literal_head.size();
     EXPECT_EQ(head(stream, h), c.literal_head) << c.pending;
