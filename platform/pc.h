@@ -1,9 +1,8 @@
-// the team rules in /work/briefs/common.md: read that file now and follow it. The lead removes this
-// note later; do not commit it. The emulated PC: everything the programs expect of DOS, the BIOS
-// and the PC hardware. It is the only code that knows about windows, audio devices, host files and
-// real time. Programs call these procedures the way they would call DOS and BIOS services; the PC
-// decides whether time is real (window) or virtual (headless) and the programs cannot tell the
-// difference.
+// The emulated PC: everything the programs expect of DOS, the BIOS and the
+// PC hardware. It is the only code that knows about windows, audio devices,
+// host files and real time. Programs call these procedures the way they would
+// call DOS and BIOS services; the PC decides whether time is real (window) or
+// virtual (headless) and the programs cannot tell the difference.
 #pragma once
 
 #include <cstddef>
