@@ -104,7 +104,7 @@ class PictureFileTest : public PictureTest {
   void write_file(const std::string& name, const std::vector<uint8_t>& bytes) {
     std::FILE* file = std::fopen(name.c_str(), "wb");
     ASSERT_NE(file, nullptr);
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    if (!bytes.empty()) std::fwrite(bytes.data(), 1, bytes.size(), file);
     std::fclose(file);
   }
   std::vector<uint8_t> read_file(const std::string& name) {
