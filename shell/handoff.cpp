@@ -51,8 +51,10 @@ void release_shapes(shape_handle first, shape_handle last) {
 }
 
 void allocate_picture_buffers() {
-  picture_a = static_cast<uint8_t*>(std::malloc(kPictureBufferBytes));
-  picture_b = static_cast<uint8_t*>(std::malloc(kPictureBufferBytes));
+  // Cleared, so that a picture file that ends early leaves black, not
+  // whatever the heap held.
+  picture_a = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
+  picture_b = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
   if (picture_a == nullptr || picture_b == nullptr) {
     pc::console_write("Error: not enough memory for a picture buffer");
     console_new_line();

@@ -30,9 +30,19 @@ bool contains(const std::string& text, const std::string& part) {
   return text.find(part) != std::string::npos;
 }
 
+const std::vector<std::string> kPictureFiles = {
+    "zun_shp1.cpr", "zun_shp2.cpr", "zun_shp3.cpr", "zun_shp4.cpr", "zun_hse.cpr", "zun_door.cpr",
+    "zun_dor2.cpr", "zun_ins.cpr",  "zun_cert.cpr", "zun_cpt.cpr",  "chrset.cpr"};
+
 class GeomenuScenes : public ::testing::Test {
  protected:
-  void SetUp() override { folder_.copy_game_data(); }
+  // The game's pictures where they are built; a picture not built yet is an
+  // empty one (an end code), since nothing here looks at the art.
+  void SetUp() override {
+    folder_.copy_game_data();
+    for (const auto& name : kPictureFiles)
+      if (!folder_.exists(name)) folder_.write(name, std::string(1, '\0'));
+  }
   void add_program_files() const {
     for (const auto& name : kProgramFiles) folder_.write(name, "");
   }

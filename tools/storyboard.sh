@@ -1,0 +1,136 @@
+#!/usr/bin/env bash
+# Storyboard of geomenu: runs the built program headless through a first run,
+# a return run with a printout and the goodbye, and saves the key frames of
+# every scene as PNGs in one folder.
+#
+#   tools/storyboard.sh [BUILD_DIR] [OUT_DIR]
+#
+# BUILD_DIR defaults to build (its game/ folder holds geomenu and the .cpr
+# files); OUT_DIR defaults to BUILD_DIR/storyboard. Graphics frames are
+# 320x200, text screens 640x200. The runs take no real time: the clock is
+# virtual, and the timed shots below follow the scenes' tick counts.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+build=$(cd "$build" && pwd)
+out=${2:-$build/storyboard}
+game=$build/game
+
+if [[ ! -x $game/geomenu ]]; then
+  echo "storyboard: no $game/geomenu; build first" >&2
+  exit 1
+fi
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+rm -f "$out"/*.png
+
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+for picture in "$game"/*.cpr; do
+  [[ -e $picture ]] && ln -s "$picture" "$work/"
+done
+# A picture not built yet shows as blank (an empty code stream) rather than
+# stopping the run.
+for picture in zun_shp1 zun_shp2 zun_shp3 zun_shp4 zun_hse zun_door zun_dor2 zun_ins \
+  zun_cert zun_cpt chrset; do
+  if [[ ! -e $work/$picture.cpr ]]; then
+    echo "storyboard: $picture.cpr is not built; blank in the frames" >&2
+    printf '\0' >"$work/$picture.cpr"
+  fi
+done
+# No activity programs here: the hand-off asks for diskette B, which is a frame too.
+
+# Runs geomenu in the work folder with a key script; the exit code is the
+# scene's own business; a script that ran dry (124) or an error exit (0) is
+# a fault here.
+run_geomenu() {
+  local keys=$1
+  shift
+  printf '%s' "$keys" >"$work/keys"
+  local status=0
+  (cd "$work" && ZUN_HEADLESS=1 ZUN_KEYS="$work/keys" ZUN_SHOTS="$out" \
+    ZUN_PRINTER="$work/printer.prn" "$game/geomenu" "$@") >"$work/transcript" 2>"$work/errors" ||
+    status=$?
+  if [[ $status -eq 124 || $status -eq 0 ]]; then
+    echo "storyboard: geomenu $* ended early (status $status):" >&2
+    tail -n 3 "$work/transcript" "$work/errors" >&2
+    exit 1
+  fi
+  grep -v '^zun: ' "$work/errors" >&2 || true
+}
+
+# A shot waits for the program to look at the keyboard, and one right after
+# another shot is taken with it; scenes that run on their own are caught by
+# waits, which count from the key or shot before and follow the scenes' ticks.
+#
+# First run. The title never looks at the keyboard, so its frames are timed
+# from the start; the third falls while the eleventh letter stands.
+first_run='{wait 2.0}{shot 01-title-figure}{wait 3.0}{shot 02-title-walkers}'
+first_run+='{wait 4.19}{shot 03-title-letters}{wait 2.8}{shot 04-name-figures}'
+first_run+='{wait 4.0}{shot 05-name-entry}Ann{enter}Lee{shot 06-names-typed}{enter}'
+# The greeting: timed from the doorbell key.
+first_run+='{shot 07-doorbell}x{wait 1.2}{shot 08-door-opening}'
+first_run+='{wait 3.8}{shot 09-greeting-page-1}{wait 3.7}{shot 10-greeting-page-2}'
+first_run+='{wait 3.7}{shot 11-greeting-page-3}{wait 2.6}{shot 12-garage}'
+# The menu: each shot falls in the half of the blink when the item is lit.
+first_run+='{space}{wait 0.2}{shot 13-menu-item-0}'
+for item in 1 2 3 4 5; do
+  first_run+="{down}{wait 0.2}{shot 1$((3 + item))-menu-item-$item}"
+done
+first_run+='{down}{down}{enter}{shot 19-handoff-diskette-prompt}k'
+run_geomenu "$first_run"
+
+# Return run: what the states quiz would have left.
+printf ' 7 \r\n 10 \r\n' >"$work/in.dat"
+return_run='{wait 0.8}{shot 20-return-garage}{wait 1.5}{shot 21-certificate}k'
+return_run+='{shot 22-printout-question}y{shot 23-epson-question}Y{shot 24-printer-ready}k'
+# The goodbye: timed from the Enter that chooses it.
+return_run+='{up}{enter}{wait 5}{shot 26-goodbye}{wait 8.25}{shot 27-goodbye-dissolve}'
+run_geomenu "$return_run" return
+
+# The printable certificate is on the screen only while it is printed, and
+# the printer's bit-image bands carry it pixel for pixel (two needles a
+# colour bit), so its frame is read back from the printer's byte stream.
+if [[ -s $work/printer.prn ]] && command -v python3 >/dev/null; then
+  python3 - "$work/printer.prn" "$out/25-printable-certificate.png" <<'EOF'
+import struct, sys, zlib
+stream = open(sys.argv[1], "rb").read()
+palette = [(0, 0, 0), (0x00, 0xAA, 0x00), (0xAA, 0x00, 0x00), (0xAA, 0x55, 0x00)]
+screen = [[0] * 80 for _ in range(200)]
+at = 3  # after ESC 3 24
+for column in range(80):
+    if stream[at:at + 2] != b"\x1bK":
+        sys.exit("storyboard: the printer stream is not 80 bit-image bands")
+    n = stream[at + 2] | stream[at + 3] << 8
+    band = stream[at + 4:at + 4 + n]
+    for index in range(0, n, 2):
+        screen[199 - index // 2][column] = band[index]
+    at += 4 + n + 2
+rows = b""
+for row in screen:
+    line = bytearray([0])
+    for byte in row:
+        for shift in (6, 4, 2, 0):
+            line += bytes(palette[(byte >> shift) & 3])
+    rows += bytes(line)
+def chunk(kind, data):
+    body = kind + data
+    return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body))
+png = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", 320, 200, 8, 2, 0, 0, 0))
+png += chunk(b"IDAT", zlib.compress(rows)) + chunk(b"IEND", b"")
+open(sys.argv[2], "wb").write(png)
+EOF
+else
+  echo "storyboard: no printable certificate frame (no printer bytes or no python3)" >&2
+fi
+
+# --- The printed page ---------------------------------------------------------
+# PLACE FOR THE PRINTED PAGE: the virtual printer turns $work/printer.prn into
+# the page as the Epson would print it (PNG and PDF). When its command lands,
+# call it here to write "$out/28-printed-page.png".
+# ------------------------------------------------------------------------------
+
+shopt -s nullglob
+frames=("$out"/*.png)
+echo "storyboard: ${#frames[@]} frames in $out"
