@@ -121,6 +121,15 @@ TEST_F(GeomenuScenes, MissingProgramFileAsksForDisketteB) {
   }
 }
 
+TEST_F(GeomenuScenes, OutDatThatCannotBeWrittenEndsWithCodeZero) {
+  add_program_files();
+  std::filesystem::create_directories(folder_ / "out.dat" / "keep");
+  const RunResult run = run_headless("geomenu", folder_, {}, first_run_keys("{down}{enter}"));
+  EXPECT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_TRUE(contains(run.out, "Error: Cannot open data file out.dat")) << run.out;
+  EXPECT_FALSE(left_hook_in_place(run)) << run.err;
+}
+
 TEST_F(GeomenuScenes, NameEntryKeepsOneWordOfTenWithTheCaseRules) {
   struct Case {
     const char* typed;
