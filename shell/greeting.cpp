@@ -15,7 +15,8 @@ constexpr int16_t kBalloonColumnWidth = 10;
 constexpr int16_t kBalloonColumnLeft = 16;
 constexpr int16_t kBalloonBand = 0;
 
-// The shapes of the door scenes, in the order of making.
+// The shapes of the door scenes. They are made one after the other, door
+// frame 4 and then the figure mask last, so they release as one run.
 struct DoorShapes {
   shape_handle door[kDoorFrames];
   shape_handle balloon;
