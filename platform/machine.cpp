@@ -168,6 +168,7 @@ void exit_program(int code) { throw ProgramExit{code}; }
 
 double machine_now_ms() {
   Machine& m = machine();
+  if (m.headless) return m.backend->now_ms();
   return std::max(m.backend->now_ms(), m.charged_until_ms);
 }
 
@@ -228,23 +229,26 @@ void pass_time_to(double target) {
   if (m.headless) backend_wait(target);
 }
 
-void fire_due_events() { pass_time_to(machine_now_ms()); }
-
 void charge_ms(double ms) {
   Machine& m = machine();
   if (!(ms > 0)) return;
   const double real_now = m.backend->now_ms();
-  m.charged_until_ms = std::max(real_now, m.charged_until_ms) + ms;
-  if (m.headless) {
-    pass_time_to(m.charged_until_ms);
+  if (m.headless) {  // every charge is virtual time at once
+    pass_time_to(real_now + ms);
     return;
   }
-  if (m.charged_until_ms - real_now > kWindowCatchUpMs) {
+  // A window lets real time catch up with the charges in steps, so that it
+  // keeps showing frames and taking keys while a program counts loops.
+  const double target = std::max(real_now, m.charged_until_ms) + ms;
+  if (target - real_now > kWindowCatchUpMs) {
+    m.charged_until_ms = real_now;  // events on the way see their own time
     m.backend->present(m.adapter);
-    pass_time_to(m.charged_until_ms);
-    backend_wait(m.charged_until_ms);
+    pass_time_to(target);
+    backend_wait(target);
+    m.charged_until_ms = target;
     m.backend->poll_events();
   } else {
+    m.charged_until_ms = target;
     pass_time_to(real_now);
   }
 }

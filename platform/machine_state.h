@@ -97,7 +97,6 @@ void charge_ms(double ms);
 // Lets time pass to ms, firing the ticks and the timed script items due on
 // the way in their order.
 void pass_time_to(double ms);
-void fire_due_events();
 
 // Keyboard and script
 void keyboard_look();
