@@ -153,11 +153,19 @@ void outline_pieces(Image& image, const Picture& picture, int scale) {
       set(image, right, y, colour);
     }
   }
-  // Labels last, so that no outline crosses a name.
+  // Labels last, so that no outline crosses a name; a piece too narrow for
+  // its name shows its number in the legend.
+  index = 0;
   for (const Piece& p : picture.pieces) {
     const int room = 4 * p.width_bytes * scale - 3;
-    const int size = label_width(p.name, 2) <= room ? 2 : 1;
-    draw_label(image, p.name, (p.x / 4) * 4 * scale + 2, p.y * scale + 2, size, kLabelInk);
+    std::string label = p.name;
+    int size = label_width(label, 2) <= room ? 2 : 1;
+    if (label_width(label, size) > room) {
+      label = std::to_string(index + 1);
+      size = label_width(label, 2) <= room ? 2 : 1;
+    }
+    draw_label(image, label, (p.x / 4) * 4 * scale + 2, p.y * scale + 2, size, kLabelInk);
+    ++index;
   }
 }
 
@@ -172,8 +180,9 @@ Image piece_sheet(const Picture& picture, const Canvas& canvas, int scale) {
   draw_label(image, picture.name + ".cpr", 4, kHeight * scale + 4, 2, kLabelInk);
   int i = 0;
   for (const Piece& p : picture.pieces) {
-    const std::string line = p.name + " " + std::to_string(p.x) + "," + std::to_string(p.y) + " " +
-                             std::to_string(p.width_bytes) + "x" + std::to_string(p.height);
+    const std::string line = std::to_string(i + 1) + " " + p.name + " " + std::to_string(p.x) +
+                             "," + std::to_string(p.y) + " " + std::to_string(p.width_bytes) + "x" +
+                             std::to_string(p.height);
     draw_label(image, line, 4 + (i % columns) * column_width, legend_top + 14 * (i / columns + 1),
                2, kOutlines[i % 4]);
     ++i;
