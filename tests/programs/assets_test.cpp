@@ -300,4 +300,81 @@ TEST(GamePictures, SameSourcesGiveTheSameBytes) {
   fs::remove_all(scratch);
 }
 
+// The title and the name entry erase pieces by drawing them again with
+// exclusive or; whatever overlapped them must not leave a trace.
+struct Draw {
+  const char* piece;
+  int x, y;
+  char mode;  // 'p' plain, 'x' exclusive or, 'd' double size
+};
+
+void draw(Pixels& screen, const Draw& d) {
+  const Piece& p = manifest().pieces.at(d.piece);
+  const int left = (d.x / 4) * 4;
+  for (int r = 0; r < p.rows_on_screen(); ++r) {
+    for (int c = 0; c < 4 * p.width; ++c) {
+      const int v = piece_pixel(p, c, r);
+      if (d.mode == 'd') {
+        for (int k = 0; k < 4; ++k) {
+          const int x = left + 2 * c + k % 2, y = d.y + 2 * r + k / 2;
+          if (x < 320 && y < 200) screen.colour[y * 320 + x] = v;
+        }
+      } else if (left + c < 320 && d.y + r < 200) {
+        uint8_t& t = screen.colour[(d.y + r) * 320 + left + c];
+        t = d.mode == 'x' ? t ^ v : v;
+      }
+    }
+  }
+}
+
+TEST(GamePictures, TitleAndNameEntryEraseWithoutTraces) {
+  const int slots[11] = {52, 68, 92, 108, 124, 140, 156, 172, 188, 204, 220};
+  std::vector<Draw> title = {
+      {"zun_shp1/title_figure", 0, 24, 'p'},    {"zun_shp1/title_panel_1", 108, 24, 'p'},
+      {"zun_shp1/title_emblem", 132, 100, 'd'}, {"zun_shp1/title_panel_1", 108, 24, 'x'},
+      {"zun_shp2/title_banner", 88, 20, 'p'},   {"zun_shp1/title_figure", 0, 24, 'x'},
+      {"zun_shp1/title_figure_2", 0, 24, 'p'},  {"zun_shp1/title_marker", 52, 32, 'p'}};
+  std::vector<Draw> title_end = {{"zun_shp1/title_emblem", 132, 100, 'd'},
+                                 {"zun_shp1/title_figure_2", 0, 24, 'p'},
+                                 {"zun_shp1/title_marker", 52, 32, 'p'}};
+  static std::vector<std::string> letters;
+  for (int k = 0; k < 11; ++k) letters.push_back("zun_shp1/title_letter_" + std::to_string(k));
+  for (int k = 0; k < 11; ++k) {
+    title.push_back({letters[k].c_str(), slots[k], 180, 'p'});
+    title_end.push_back({letters[k].c_str(), slots[k], 180, 'p'});
+  }
+  title.push_back({"zun_shp2/title_banner", 88, 20, 'x'});
+  title.push_back({"zun_shp1/title_panel_2", 108, 24, 'p'});
+  title_end.push_back({"zun_shp1/title_panel_2", 108, 24, 'p'});
+
+  const std::vector<Draw> names = {
+      {"zun_shp1/title_figure_2", 12, 10, 'p'}, {"zun_shp2/name_piece", 24, 154, 'p'},
+      {"zun_shp1/title_figure_2", 12, 10, 'x'}, {"zun_shp1/title_figure", 0, 0, 'p'},
+      {"zun_shp2/name_panel_1", 104, 0, 'p'},   {"zun_shp2/name_panel_2", 104, 0, 'p'},
+      {"zun_shp1/title_figure", 0, 0, 'x'},     {"zun_shp2/name_figure", 12, 10, 'p'},
+      {"zun_shp2/name_panel_3", 104, 0, 'p'}};
+  const std::vector<Draw> names_end = {{"zun_shp2/name_piece", 24, 154, 'p'},
+                                       {"zun_shp2/name_figure", 12, 10, 'p'},
+                                       {"zun_shp2/name_panel_3", 104, 0, 'p'}};
+  struct Scene {
+    const char* name;
+    const std::vector<Draw>& steps;
+    const std::vector<Draw>& end;
+  };
+  for (const Scene& scene : {Scene{"title", title, title_end}, Scene{"names", names, names_end}}) {
+    Pixels played, expected;
+    for (const Draw& d : scene.steps) draw(played, d);
+    for (const Draw& d : scene.end) draw(expected, d);
+    int differ = 0;
+    for (int i = 0; i < 320 * 200; ++i) differ += played.colour[i] != expected.colour[i];
+    EXPECT_EQ(differ, 0) << scene.name;
+  }
+  // The name prompts are printed on text rows 10 to 17, columns 17 to 30.
+  Pixels screen;
+  for (const Draw& d : names_end) draw(screen, d);
+  for (int y = 72; y < 136; ++y) {
+    for (int x = 128; x < 240; ++x) ASSERT_EQ(screen.at(x, y), 0) << x << "," << y;
+  }
+}
+
 }  // namespace
