@@ -195,13 +195,11 @@ void skip_blanks_reading_lines() {
 
 }  // namespace
 
-void transcript_cursor_moved() {
+void transcript_end_line() {
   Machine& m = machine();
   if (!m.transcript_line.empty()) transcript_emit_line();
   m.transcript_after_cr = false;
 }
-
-void transcript_flush() { transcript_cursor_moved(); }
 
 void sound_bell() {
   Machine& m = machine();

@@ -4,6 +4,11 @@
 namespace pc {
 namespace {
 
+// What an interrupt 16h call costs; it also lets a program that spins on the
+// keyboard see time pass.
+constexpr double kKeyboardLookMs = 0.1;
+constexpr double kScriptIdleLimitMs = 60000.0;
+
 bool take_key(uint16_t& key) {
   Machine& m = machine();
   if (m.key_count == 0) return false;
@@ -22,12 +27,24 @@ void end_if_script_idle() {
     return;
   }
   if (now - m.idle_since_ms < kScriptIdleLimitMs) return;
-  transcript_flush();
+  transcript_end_line();
   std::fprintf(stderr,
                "zun: the key script is used up and the program waited 60 seconds for a key; "
                "ending it with status %d\n",
                kExitScriptUsedUp);
   exit_program(kExitScriptUsedUp);
+}
+
+void keyboard_look() {
+  Machine& m = machine();
+  if (!m.headless) m.backend->poll_events();
+  deliver_script(true);
+  if (m.drop_beep_pending) {
+    m.drop_beep_pending = false;
+    sound_bell();
+  }
+  end_if_script_idle();
+  charge_ms(kKeyboardLookMs);
 }
 
 }  // namespace
@@ -53,18 +70,6 @@ bool push_key(uint16_t key) {
   m.keys[(m.key_head + m.key_count) % kKeyboardBufferSize] = key;
   ++m.key_count;
   return true;
-}
-
-void keyboard_look() {
-  Machine& m = machine();
-  if (!m.headless) m.backend->poll_events();
-  deliver_script(true);
-  if (m.drop_beep_pending) {
-    m.drop_beep_pending = false;
-    sound_bell();
-  }
-  end_if_script_idle();
-  charge_ms(kKeyboardLookMs);
 }
 
 bool bios_key_waiting() {

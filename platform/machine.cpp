@@ -12,6 +12,11 @@
 namespace pc {
 namespace {
 
+constexpr double kTickMs = 1000.0 / kTimerHz;
+// Above this much charged time that the real clock has not yet caught up
+// with, a window waits so that frames and keys keep coming.
+constexpr double kWindowCatchUpMs = 2.0;
+
 std::unique_ptr<Machine>& machine_slot() {
   static std::unique_ptr<Machine> slot;
   return slot;
@@ -117,7 +122,7 @@ void start_program(Machine& m) {
 }
 
 void end_program(Machine& m) {
-  transcript_flush();
+  transcript_end_line();
   if (m.vectors[0x1C] != bios_do_nothing) {
     std::fprintf(stderr, "warning: interrupt 1Ch still hooked at program end\n");
     m.vectors[0x1C] = bios_do_nothing;
@@ -130,6 +135,8 @@ void end_program(Machine& m) {
 }  // namespace
 
 Machine::~Machine() {
+  // A process that ends without run_program's own end still shows its last words.
+  if (!capture && !transcript_line.empty()) std::fprintf(stdout, "%s\n", transcript_line.c_str());
   if (sound_log) std::fclose(sound_log);
   if (printer_file) std::fclose(printer_file);
 }
@@ -210,8 +217,8 @@ void backend_wait(double ms) {
   if (ms > m.backend->now_ms()) m.backend->wait_until(ms, false);
 }
 
-}  // namespace
-
+// Lets time pass to target, firing the ticks and the timed script items due
+// on the way in their order.
 void pass_time_to(double target) {
   Machine& m = machine();
   for (;;) {
@@ -228,6 +235,8 @@ void pass_time_to(double target) {
   }
   if (m.headless) backend_wait(target);
 }
+
+}  // namespace
 
 void charge_ms(double ms) {
   Machine& m = machine();

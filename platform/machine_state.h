@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,16 +12,6 @@
 #include "platform/pc.h"
 
 namespace pc {
-
-constexpr double kNever = std::numeric_limits<double>::infinity();
-constexpr double kTickMs = 1000.0 / kTimerHz;
-// Above this much charged time that the real clock has not yet caught up
-// with, a window waits so that frames and keys keep coming.
-constexpr double kWindowCatchUpMs = 2.0;
-// What an interrupt 16h call costs; it also lets a program that spins on the
-// keyboard see time pass.
-constexpr double kKeyboardLookMs = 0.1;
-constexpr double kScriptIdleLimitMs = 60000.0;
 
 struct ScriptItem {
   enum class Kind { key, shot, dump, text, nothing };
@@ -94,26 +83,21 @@ Machine& machine();
 double machine_now_ms();
 double program_now_ms();
 void charge_ms(double ms);
-// Lets time pass to ms, firing the ticks and the timed script items due on
-// the way in their order.
-void pass_time_to(double ms);
 
 // Keyboard and script
-void keyboard_look();
 void deliver_script(bool looking);
 double next_timed_script_ms();
 void reset_keyboard();
 bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, std::string& error);
 
 // Console and transcript
-void transcript_cursor_moved();
-void transcript_flush();
+// A cursor move, a mode set or the program's end ends the transcript line.
+void transcript_end_line();
 void sound_bell();
 
 // Speaker
 void reset_speaker();
 void speaker_off_at_end();
-void write_sound_log_line(const std::string& line);
 
 // Screen and files
 uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value);

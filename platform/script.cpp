@@ -4,11 +4,14 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <limits>
 
 #include "platform/machine_state.h"
 
 namespace pc {
 namespace {
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
 
 struct NamedKey {
   const char* name;

@@ -4,6 +4,15 @@
 namespace pc {
 namespace {
 
+void write_sound_log_line(const std::string& line) {
+  Machine& m = machine();
+  if (m.capture) m.captured_sound_log += line;
+  if (m.sound_log) {
+    std::fputs(line.c_str(), m.sound_log);
+    std::fflush(m.sound_log);
+  }
+}
+
 void update_speaker() {
   Machine& m = machine();
   const int divisor = (m.port61 & 0x03) == 0x03 ? m.channel2_divisor : 0;
@@ -56,15 +65,6 @@ void write_timer_mode(uint8_t value) {
 }
 
 }  // namespace
-
-void write_sound_log_line(const std::string& line) {
-  Machine& m = machine();
-  if (m.capture) m.captured_sound_log += line;
-  if (m.sound_log) {
-    std::fputs(line.c_str(), m.sound_log);
-    std::fflush(m.sound_log);
-  }
-}
 
 void reset_speaker() {
   Machine& m = machine();

@@ -22,7 +22,7 @@ void clear_adapter(Adapter& adapter, int mode) {
 uint8_t* screen_memory() { return machine().adapter.graphics; }
 
 void set_video_mode(int mode) {
-  transcript_cursor_moved();
+  transcript_end_line();
   clear_adapter(machine().adapter, mode == 4 ? 4 : 3);
 }
 
@@ -35,7 +35,7 @@ void set_background(int colour) { machine().adapter.background = colour & 15; }
 int background() { return machine().adapter.background; }
 
 void set_cursor(int row, int column) {
-  transcript_cursor_moved();
+  transcript_end_line();
   Adapter& adapter = machine().adapter;
   adapter.cursor_row = std::clamp(row, 0, kTextRows - 1);
   adapter.cursor_column = std::clamp(column, 0, kTextColumns - 1);
