@@ -421,8 +421,8 @@ bool inside_ellipse(int dx, int dy, int rx, int ry) {
 }
 
 void draw_ellipse(Canvas& canvas, int cx, int cy, int rx, int ry, int colour, bool filled) {
-  for (int dy = -ry; dy <= ry; ++dy) {
-    for (int dx = -rx; dx <= rx; ++dx) {
+  for (int dy = std::max(-ry, -cy); dy <= std::min(ry, kHeight - 1 - cy); ++dy) {
+    for (int dx = std::max(-rx, -cx); dx <= std::min(rx, kWidth - 1 - cx); ++dx) {
       if (!inside_ellipse(dx, dy, rx, ry)) continue;
       const bool edge = !inside_ellipse(dx - 1, dy, rx, ry) ||
                         !inside_ellipse(dx + 1, dy, rx, ry) ||
@@ -500,8 +500,8 @@ void draw_text(Canvas& canvas, const Font& font, const Command& command) {
   for (unsigned char code : command.text) {
     if (code != ' ') {
       if (code >= 128 || !font.glyphs[code].present) {
-        fail(command.origin, std::string("no glyph for '") + static_cast<char>(code) +
-                                 "' in the font" + (font.file.empty() ? " (no font source)" : ""));
+        fail(command.origin, "no glyph for character code " + std::to_string(code) +
+                                 " in the font" + (font.file.empty() ? " (no font source)" : ""));
       }
       const Glyph& glyph = font.glyphs[code];
       for (int r = 0; r < 8; ++r) {
@@ -523,8 +523,8 @@ void draw_picture(const Sources& sources, Picture& picture) {
     if (op == "clear") {
       canvas.fill(static_cast<uint8_t>(a[0]));
     } else if (op == "fill" || op == "rect" || op == "dither") {
-      for (int y = a[1]; y < a[1] + a[3]; ++y) {
-        for (int x = a[0]; x < a[0] + a[2]; ++x) {
+      for (int y = std::max(a[1], 0); y < std::min(a[1] + a[3], kHeight); ++y) {
+        for (int x = std::max(a[0], 0); x < std::min(a[0] + a[2], kWidth); ++x) {
           const bool border =
               x == a[0] || y == a[1] || x == a[0] + a[2] - 1 || y == a[1] + a[3] - 1;
           if (op == "fill") plot(canvas, x, y, a[4]);
