@@ -369,11 +369,12 @@ TEST(GamePictures, TitleAndNameEntryEraseWithoutTraces) {
     for (int i = 0; i < 320 * 200; ++i) differ += played.colour[i] != expected.colour[i];
     EXPECT_EQ(differ, 0) << scene.name;
   }
-  // The name prompts are printed on text rows 10 to 17, columns 17 to 30.
+  // The name prompts are printed on text rows 10 to 17 from column 17; the
+  // longest, "Enter Your First Name:", reaches column 38.
   Pixels screen;
   for (const Draw& d : names_end) draw(screen, d);
   for (int y = 72; y < 136; ++y) {
-    for (int x = 128; x < 240; ++x) ASSERT_EQ(screen.at(x, y), 0) << x << "," << y;
+    for (int x = 128; x < 304; ++x) ASSERT_EQ(screen.at(x, y), 0) << x << "," << y;
   }
 }
 
