@@ -285,7 +285,8 @@ TEST(GamePictures, SameSourcesGiveTheSameBytes) {
   const fs::path scratch = fs::temp_directory_path() / ("zun_assets_" + std::to_string(getpid()));
   fs::remove_all(scratch);
   for (const char* run : {"a", "b"}) {
-    const std::string command = kCompiler + " --out " + (scratch / run).string() + " > /dev/null";
+    const std::string command =
+        "'" + kCompiler + "' --out '" + (scratch / run).string() + "' > /dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0) << command;
   }
   int compared = 0;
