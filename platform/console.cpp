@@ -232,9 +232,18 @@ void console_put_char(char c) {
   put_code(code);
 }
 
+namespace {
+
+void put_text_char(char c) {
+  if (c == '\n') console_put_char('\r');
+  console_put_char(c);
+}
+
+}  // namespace
+
 void console_write(const char* text) {
   if (!text) return;
-  while (*text) console_put_char(*text++);
+  while (*text) put_text_char(*text++);
 }
 
 void console_printf(const char* format, ...) {
@@ -248,7 +257,7 @@ void console_printf(const char* format, ...) {
     std::string text(static_cast<std::size_t>(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(static_cast<std::size_t>(length));
-    for (char c : text) console_put_char(c);
+    for (char c : text) put_text_char(c);
   }
   va_end(args);
 }

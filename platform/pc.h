@@ -81,8 +81,10 @@ uint32_t graphics_pixel_colour(int pixel_value);
 // Teletype output at the cursor in the current mode; 7 beeps, 8 moves back,
 // 10 moves down (scrolling at the bottom), 13 returns to column 0. Also
 // written to the transcript on standard output.
-void console_write(const char* text);
 void console_put_char(char c);
+// Standard output as C's text mode gives it: "\n" ends a line (carriage
+// return and line feed).
+void console_write(const char* text);
 void console_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // DOS function 8: waits for a key and returns its character code without

@@ -68,15 +68,12 @@ int read_answer() { return std::toupper(read_key_no_echo()); }
 void offer_printout(int16_t item) {
   pc::console_write("Would You Like A Printout of Your Certificate (Y/N)? ");
   if (read_answer() != 'Y') return;
-  console_new_line();
-  pc::console_write("Do you have an Epson Printer (Y/N)? ");
+  pc::console_write("\nDo you have an Epson Printer (Y/N)? ");
   if (read_answer() == 'Y') {
     print_certificate(item);
     return;
   }
-  console_new_line();
-  console_new_line();
-  pc::console_write("Sorry, Printout must be to an Epson.");
+  pc::console_write("\n\nSorry, Printout must be to an Epson.");
   read_key_no_echo();
 }
 

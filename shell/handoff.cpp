@@ -31,8 +31,7 @@ int digit_value(char c) {
 }
 
 [[noreturn]] void fail_out_dat(const char* message) {
-  pc::console_write(message);
-  console_new_line();
+  pc::console_printf("%s\n", message);
   pc::exit_program(0);
 }
 
@@ -44,8 +43,6 @@ int read_key_no_echo() {
   return key;
 }
 
-void console_new_line() { pc::console_write("\r\n"); }
-
 void release_shapes(shape_handle first, shape_handle last) {
   for (shape_handle h = last; h >= first; --h) free_shape(h);
 }
@@ -56,8 +53,7 @@ void allocate_picture_buffers() {
   picture_a = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
   picture_b = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
   if (picture_a == nullptr || picture_b == nullptr) {
-    pc::console_write("Error: not enough memory for a picture buffer");
-    console_new_line();
+    pc::console_write("Error: not enough memory for a picture buffer\n");
     pc::exit_program(0);
   }
 }
@@ -160,8 +156,7 @@ void read_out_dat(int16_t& item) {
 void read_in_dat(int16_t& right, int16_t& asked) {
   std::string bytes;
   if (!read_small_file(kInDat, bytes)) {
-    pc::console_write("Error:cannot open input data file in.dat");
-    console_new_line();
+    pc::console_write("Error:cannot open input data file in.dat\n");
     pc::exit_program(0);
   }
   // Like "%i %i": a number that is not there ends the reading, and what is

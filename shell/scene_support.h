@@ -11,9 +11,6 @@
 // whole, so it counts as one key; returns its character code, 0 for those.
 int read_key_no_echo();
 
-// A line break on the console: carriage return and line feed.
-void console_new_line();
-
 // Releases the shapes first to last, newest first.
 void release_shapes(shape_handle first, shape_handle last);
 

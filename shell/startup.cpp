@@ -1,8 +1,7 @@
 // Start-up of the menu shell, the run state that the scenes share, and the
 // guard that takes the timer hook out on every way out of the program.
-#include <cstdlib>
-
 #include "platform/pc.h"
+#include "shell/scene_support.h"
 #include "shell/shell.h"
 
 char first_name[kNameLength + 1];
@@ -20,30 +19,14 @@ struct TickHookGuard {
   ~TickHookGuard() { remove_tick_hook(); }
 };
 
-void release_picture_buffers() {
-  std::free(picture_a);
-  std::free(picture_b);
-  picture_a = nullptr;
-  picture_b = nullptr;
-}
-
 struct PictureBufferGuard {
-  ~PictureBufferGuard() { release_picture_buffers(); }
+  ~PictureBufferGuard() { free_picture_buffers(); }
 };
-
-uint8_t* allocate_picture_buffer() {
-  auto* buffer = static_cast<uint8_t*>(std::malloc(kPictureBufferBytes));
-  if (buffer == nullptr) {
-    pc::console_printf("Error: not enough memory for a picture buffer\n");
-    pc::exit_program(0);
-  }
-  return buffer;
-}
 
 void reset_run_state() {
   first_name[0] = '\0';
   last_name[0] = '\0';
-  release_picture_buffers();
+  free_picture_buffers();
   title_figure = -1;
   title_figure_2 = -1;
   tick_flag = 0;
@@ -56,8 +39,7 @@ void start_up() {
   init_screen_tables();
   seed_random();
   make_dissolve_order(6000);
-  picture_a = allocate_picture_buffer();
-  picture_b = allocate_picture_buffer();
+  allocate_picture_buffers();
   install_tick_hook();
 }
 

@@ -11,14 +11,15 @@ namespace {
 constexpr int kUserTimerVector = 0x1C;
 pc::InterruptHandler previous_tick_handler = nullptr;
 
-
 }  // namespace
 
 // The equal-tempered scale from C of octave 0 to B of octave 7, to two
 // decimals, with A of octave 4 at 440 Hz.
 const float note_table[8][12] = {
-    {16.35f, 17.32f, 18.35f, 19.45f, 20.60f, 21.83f, 23.12f, 24.50f, 25.96f, 27.50f, 29.14f, 30.87f},
-    {32.70f, 34.65f, 36.71f, 38.89f, 41.20f, 43.65f, 46.25f, 49.00f, 51.91f, 55.00f, 58.27f, 61.74f},
+    {16.35f, 17.32f, 18.35f, 19.45f, 20.60f, 21.83f, 23.12f, 24.50f, 25.96f, 27.50f, 29.14f,
+     30.87f},
+    {32.70f, 34.65f, 36.71f, 38.89f, 41.20f, 43.65f, 46.25f, 49.00f, 51.91f, 55.00f, 58.27f,
+     61.74f},
     {65.41f, 69.30f, 73.42f, 77.78f, 82.41f, 87.31f, 92.50f, 98.00f, 103.83f, 110.00f, 116.54f,
      123.47f},
     {130.81f, 138.59f, 146.83f, 155.56f, 164.81f, 174.61f, 185.00f, 196.00f, 207.65f, 220.00f,

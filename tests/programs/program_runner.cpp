@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 ScratchFolder::ScratchFolder() {
   std::random_device random;
-  path_ = fs::temp_directory_path() / ("zun-test-" + std::to_string(random()) + "-" +
-                                       std::to_string(::getpid()));
+  path_ = fs::temp_directory_path() /
+          ("zun-test-" + std::to_string(random()) + "-" + std::to_string(::getpid()));
   fs::create_directories(path_);
 }
 
@@ -29,7 +29,8 @@ void ScratchFolder::copy_game_data(const std::vector<std::string>& names) const 
   const fs::path game = ZUN_GAME_DIR;
   if (names.empty()) {
     for (const auto& entry : fs::directory_iterator(game))
-      if (entry.path().extension() == ".cpr") fs::copy_file(entry.path(), path_ / entry.path().filename());
+      if (entry.path().extension() == ".cpr")
+        fs::copy_file(entry.path(), path_ / entry.path().filename());
     return;
   }
   for (const auto& name : names) fs::copy_file(game / name, path_ / name);

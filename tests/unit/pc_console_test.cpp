@@ -51,12 +51,15 @@ TEST_F(ConsoleTest, TextModeWritesWithAttribute7AndWrapsAtColumn80) {
 TEST_F(ConsoleTest, TextModeScrollsAtTheBottom) {
   pc::console_write("top");
   pc::set_cursor(24, 0);
-  pc::console_write("last\n");
+  pc::console_write("last");
+  pc::console_put_char('\n');
   EXPECT_EQ(text_char(23, 0), 'l');
   EXPECT_EQ(pc::text_cell(24, 0), 0x0720);  // the new line is blank
   EXPECT_EQ(text_char(0, 0), ' ');          // "top" went off the screen
   EXPECT_EQ(pc::cursor_row(), 24);
-  EXPECT_EQ(pc::cursor_column(), 4);  // a line feed keeps the column
+  EXPECT_EQ(pc::cursor_column(), 4);  // a bare line feed keeps the column
+  pc::console_write("\n");            // a text line end also returns
+  EXPECT_EQ(pc::cursor_column(), 0);
 
   pc::set_cursor(24, 79);
   pc::console_write("W");  // writing the last cell wraps and scrolls
@@ -70,7 +73,7 @@ TEST_F(ConsoleTest, ControlCodesMoveTheCursor) {
   EXPECT_EQ(text_char(0, 2), 'd');
   pc::console_write("\rZ");
   EXPECT_EQ(text_char(0, 0), 'Z');
-  pc::console_write("\n");
+  pc::console_put_char('\n');
   EXPECT_EQ(pc::cursor_row(), 1);
   EXPECT_EQ(pc::cursor_column(), 1);
   pc::console_write("\r\b\b");  // never back past column 0
@@ -138,7 +141,7 @@ TEST_F(ConsoleTest, TranscriptStartsANewLineAtEachCursorMove) {
   pc::console_write("----------");
   pc::set_cursor(12, 20);
   pc::set_cursor(12, 20);  // an empty line gives no blank line
-  pc::console_printf("%s %d\r\n\r\n", "Ann", 7);
+  pc::console_printf("%s %d\n\n", "Ann", 7);
   pc::console_write("ab\bc");
   pc::set_video_mode(3);
   EXPECT_EQ(pc::testing::transcript(), "Enter Your First Name:\n----------\nAnn 7\n\nac\n");

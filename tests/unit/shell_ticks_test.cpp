@@ -80,7 +80,7 @@ TEST_F(TicksTest, NotesProgramTheirDivisors) {
     int16_t semitone, octave;
     int divisor;
   };
-  const Case cases[] = {{9, 4, 2711}, {4, 5, 1809}, {0, 1, 36488},
+  const Case cases[] = {{9, 4, 2711},  {4, 5, 1809},  {0, 1, 36488},
                         {1, 1, 34435}, {2, 1, 32502}, {3, 1, 30680}};
   for (const Case& c : cases) {
     pc::set_interrupt_vector(0x1C, record_divisor);
