@@ -72,6 +72,7 @@ struct Machine {
 
   std::string printer_env_path;
   std::FILE* printer_file = nullptr;
+  std::string printout_path;  // this run's printouts/*.prn, to be turned into pages
   bool printer_failed = false;
 
   ~Machine();

@@ -131,11 +131,15 @@ TEST_F(FilesTest, PrinterWithoutDestinationWritesOneFileForEachRun) {
   EXPECT_FALSE(fs::exists("printouts"));
   EXPECT_EQ(pc::run_program(0, nullptr, print_twice), 0);
   EXPECT_EQ(pc::run_program(0, nullptr, print_twice), 0);
-  const std::vector<fs::path> files = printouts();
+  std::vector<fs::path> files;
+  for (const fs::path& file : printouts())
+    if (file.extension() == ".prn") files.push_back(file);
   ASSERT_EQ(files.size(), 2u);
   for (const fs::path& file : files) {
-    EXPECT_EQ(file.extension(), ".prn");
     EXPECT_EQ(read(file), "abcd");
+    // The virtual printer puts each run's stream on paper beside it.
+    EXPECT_TRUE(fs::exists(fs::path(file).replace_extension(".pdf"))) << file;
+    EXPECT_TRUE(fs::exists(fs::path(file).replace_extension(".png"))) << file;
   }
   // YYYY-MM-DD_HH-MM-SS
   const std::string stem = files[0].stem().string();
