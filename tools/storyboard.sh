@@ -50,7 +50,7 @@ run_geomenu() {
   printf '%s' "$keys" >"$work/keys"
   local status=0
   (cd "$work" && ZUN_HEADLESS=1 ZUN_KEYS="$work/keys" ZUN_SHOTS="$out" \
-    ZUN_PRINTER="$work/printer.prn" "$game/geomenu" "$@") >"$work/transcript" 2>"$work/errors" ||
+    "$game/geomenu" "$@") >"$work/transcript" 2>"$work/errors" ||
     status=$?
   if [[ $status -eq 124 || $status -eq 0 ]]; then
     echo "storyboard: geomenu $* ended early (status $status):" >&2
@@ -88,6 +88,9 @@ return_run+='{shot 22-printout-question}y{shot 23-epson-question}Y{shot 24-print
 # The goodbye: timed from the Enter that chooses it.
 return_run+='{up}{enter}{wait 5}{shot 26-goodbye}{wait 8.25}{shot 27-goodbye-dissolve}'
 run_geomenu "$return_run" return
+# The virtual printer left the raw stream and the printed page in printouts/.
+printed=("$work"/printouts/*.prn)
+[[ -e ${printed[0]} ]] && cp "${printed[0]}" "$work/printer.prn"
 
 # The printable certificate is on the screen only while it is printed, and
 # the printer's bit-image bands carry it pixel for pixel (two needles a
@@ -125,11 +128,12 @@ else
   echo "storyboard: no printable certificate frame (no printer bytes or no python3)" >&2
 fi
 
-# --- The printed page ---------------------------------------------------------
-# PLACE FOR THE PRINTED PAGE: the virtual printer turns $work/printer.prn into
-# the page as the Epson would print it (PNG and PDF). When its command lands,
-# call it here to write "$out/28-printed-page.png".
-# ------------------------------------------------------------------------------
+# The page as the printer put it on paper.
+if [[ -e ${printed[0]} ]]; then
+  cp "${printed[0]%.prn}.png" "$out/28-printed-page.png"
+else
+  echo "storyboard: nothing was printed" >&2
+fi
 
 shopt -s nullglob
 frames=("$out"/*.png)
