@@ -95,14 +95,7 @@ void show_certificate() {
   draw_name_line(draw_text);
   if (item >= 0 && item < kLabelledItems) draw_centred(160, 126, certificate_label[item]);
 
-  int16_t right = 0;
-  int16_t asked = 0;
-  read_in_dat(right, asked);
-  char number[8];
-  std::snprintf(number, sizeof number, "%2i", right);
-  draw_text(number, 136, 137, kCertificateBand);
-  std::snprintf(number, sizeof number, "%2i", asked);
-  draw_text(number, 122, 147, kCertificateBand);
+  draw_scores(draw_text);
   read_key_no_echo();
 
   release_shapes(shapes.host_pose_1, shapes.overlay_mask);

@@ -175,3 +175,14 @@ void draw_name_line(void (*draw)(const char*, int16_t, int16_t, int16_t)) {
   x = static_cast<int16_t>(x + 8 * first_length + 8);
   draw(last_name, x, 101, 2);
 }
+
+void draw_scores(void (*draw)(const char*, int16_t, int16_t, int16_t)) {
+  int16_t right = 0;
+  int16_t asked = 0;
+  read_in_dat(right, asked);
+  char number[8];
+  std::snprintf(number, sizeof number, "%2i", right);
+  draw(number, 136, 137, 2);
+  std::snprintf(number, sizeof number, "%2i", asked);
+  draw(number, 122, 147, 2);
+}

@@ -76,14 +76,7 @@ void print_certificate(int16_t item) {
   draw_name_line(draw_text_opaque);
   if (item >= 0 && item < kPrintableLabels) draw_centred_opaque(160, 126, printable_label[item]);
   // Read again, so the printout shows what in.dat holds now.
-  int16_t right = 0;
-  int16_t asked = 0;
-  read_in_dat(right, asked);
-  char number[8];
-  std::snprintf(number, sizeof number, "%2i", right);
-  draw_text_opaque(number, 136, 137, 2);
-  std::snprintf(number, sizeof number, "%2i", asked);
-  draw_text_opaque(number, 122, 147, 2);
+  draw_scores(draw_text_opaque);
   const bool printed = print_screen();
   set_video_mode(3);
   if (!printed) {
