@@ -76,7 +76,7 @@ void write_out_dat(int16_t item) {
   pc::dos_delete(kOutDat);
   std::FILE* file = pc::dos_open(kOutDat, "wb");
   if (file == nullptr) fail_out_dat("Error: Cannot open data file out.dat");
-  // Written byte by byte so that the line ends are CR LF on every host.
+  // Binary with the CR LF of a DOS text file, whatever the host.
   char text[2 * (kNameLength + 2) + 16];
   const int length =
       std::snprintf(text, sizeof text, "%s\r\n%s\r\n%i\r\n", first_name, last_name, item);
@@ -167,7 +167,7 @@ void read_in_dat(int16_t& right, int16_t& asked) {
   if (scan_int16(bytes, pos, right)) scan_int16(bytes, pos, asked);
 }
 
-void draw_name_line(void (*draw)(const char*, int16_t, int16_t, int16_t)) {
+void draw_name_line(TextDraw draw) {
   const int first_length = static_cast<int>(std::strlen(first_name));
   const int line_length = first_length + static_cast<int>(std::strlen(last_name)) + 1;
   int16_t x = static_cast<int16_t>(160 - (line_length / 2) * 8);
@@ -176,7 +176,7 @@ void draw_name_line(void (*draw)(const char*, int16_t, int16_t, int16_t)) {
   draw(last_name, x, 101, 2);
 }
 
-void draw_scores(void (*draw)(const char*, int16_t, int16_t, int16_t)) {
+void draw_scores(TextDraw draw) {
   int16_t right = 0;
   int16_t asked = 0;
   read_in_dat(right, asked);

@@ -47,9 +47,11 @@ void read_out_dat(int16_t& item);
 // 0 when the file cannot be opened.
 void read_in_dat(int16_t& right, int16_t& asked);
 
-// The name line of the certificate at y 101, font band 2, with the given
-// text drawing (draw_text or draw_text_opaque).
-void draw_name_line(void (*draw)(const char*, int16_t, int16_t, int16_t));
+// draw_text or draw_text_opaque.
+using TextDraw = void (*)(const char*, int16_t, int16_t, int16_t);
+
+// The name line of the certificate at y 101, font band 2.
+void draw_name_line(TextDraw draw);
 // The two numbers of in.dat, read now, at their places of the certificate
 // as "%2i", font band 2.
-void draw_scores(void (*draw)(const char*, int16_t, int16_t, int16_t));
+void draw_scores(TextDraw draw);

@@ -24,7 +24,7 @@ int16_t letter_slot(int k) {
 }
 
 struct Walker {
-  shape_handle frames;  // handle of frame 0; frame j is frames + 2 j
+  const shape_handle* frames;  // its direction's nine frames
   int16_t set;
   int16_t x;
   int16_t step_x;
@@ -33,8 +33,7 @@ struct Walker {
 };
 
 void draw_walker(const Walker& walker, int frame) {
-  put_shape_xor(static_cast<shape_handle>(walker.frames + 2 * (walker.set + frame)), walker.x,
-                kWalkerY);
+  put_shape_xor(walker.frames[walker.set + frame], walker.x, kWalkerY);
 }
 
 // One walker's move after a step: it halts on its stop and stays drawn there.
@@ -49,7 +48,7 @@ void move_walker(Walker& walker, int frame) {
 // The step counter runs on across the waves.
 int walker_steps = 0;
 
-void walk_wave(int wave, shape_handle right_frames, shape_handle left_frames) {
+void walk_wave(int wave, const shape_handle* right_frames, const shape_handle* left_frames) {
   Walker right{right_frames,
                static_cast<int16_t>(3 * (random_draw() % 3)),
                0,
@@ -113,15 +112,11 @@ void run_title() {
   const shape_handle emblem = INIT_SHAPE(picture_a, 0, 152, 19, 24);
   const shape_handle wide_piece = INIT_SHAPE(picture_b, 64, 146, 55, 53);
   const shape_handle marker = INIT_SHAPE(picture_a, 284, 164, 4, 8);
-  shape_handle right_frames = -1;
-  shape_handle left_frames = -1;
+  shape_handle right_frames[kWalkerFrames];
+  shape_handle left_frames[kWalkerFrames];
   for (int j = 0; j < kWalkerFrames; ++j) {
-    const shape_handle right = INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 179, 4, 10);
-    const shape_handle left = INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 190, 4, 10);
-    if (j == 0) {
-      right_frames = right;
-      left_frames = left;
-    }
+    right_frames[j] = INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 179, 4, 10);
+    left_frames[j] = INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 190, 4, 10);
   }
   shape_handle letters[kLetters];
   for (int k = 0; k < kLetters; ++k)
