@@ -185,6 +185,10 @@ long milliseconds_since_start() { return static_cast<long>(std::floor(program_no
 
 double seconds_since_midnight() {
   Machine& m = machine();
+  // Read again with nothing in between, the clock is being polled: waiting
+  // for the next interrupt is what lets a virtual clock move at all.
+  if (!m.in_interrupt && m.time_passages == m.passages_at_clock_read) halt();
+  m.passages_at_clock_read = m.time_passages;
   const double seconds = m.start_of_day_seconds + (machine_now_ms() - m.clock_origin_ms) / 1000.0;
   return std::fmod(seconds, 86400.0);
 }
@@ -241,6 +245,7 @@ void pass_time_to(double target) {
 void charge_ms(double ms) {
   Machine& m = machine();
   if (!(ms > 0)) return;
+  ++m.time_passages;
   const double real_now = m.backend->now_ms();
   if (m.headless) {  // every charge is virtual time at once
     pass_time_to(real_now + ms);
@@ -250,7 +255,7 @@ void charge_ms(double ms) {
   // keeps showing frames and taking keys while a program counts loops.
   const double target = std::max(real_now, m.charged_until_ms) + ms;
   if (target - real_now > kWindowCatchUpMs) {
-    m.charged_until_ms = real_now;  // events on the way see their own time
+    // What was charged before stays counted, so the clock never runs back.
     m.backend->present(m.adapter);
     pass_time_to(target);
     backend_wait(target);
@@ -270,6 +275,7 @@ void spend_loop_iterations(long n) {
 
 void halt() {
   Machine& m = machine();
+  ++m.time_passages;
   const double target = std::min(next_tick_ms(), next_timed_script_ms());
   if (m.headless) {
     pass_time_to(target);

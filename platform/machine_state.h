@@ -37,6 +37,10 @@ struct Machine {
   double start_of_day_seconds = 12 * 3600.0;
   double program_start_ms = 0;
   double charged_until_ms = 0;
+  // Bumped whenever time is let pass (a charge or a halt), so that a read of
+  // the time of day can tell a polling loop from a program that did something.
+  unsigned long time_passages = 0;
+  unsigned long passages_at_clock_read = ~0ul;
 
   Adapter adapter;
 

@@ -150,9 +150,13 @@ void spend_micros(double micros);
 // ---------------------------------------------------------------------------
 // Clocks: one source, real in a window and virtual headless.
 
-// Milliseconds since the program started (the processor clock).
+// Milliseconds since the program started (the processor clock). Reading it
+// lets no time pass: a loop that waits on it must halt() between reads.
 long milliseconds_since_start();
-// Seconds since midnight, with fraction (the time of day).
+// Seconds since midnight, with fraction (the time of day). A read that
+// follows the previous one with nothing in between that let time pass (a
+// charge, a keyboard look, a halt) is a polling loop: it halts until the next
+// interrupt first, so pauses by the clock end headless too and idle in a window.
 double seconds_since_midnight();
 
 // ---------------------------------------------------------------------------

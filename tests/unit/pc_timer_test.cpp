@@ -57,6 +57,19 @@ TEST_F(TimerTest, ModelledLoopsAndMicrosAdvanceBothClocks) {
   EXPECT_EQ(pc::milliseconds_since_start(), 251);
 }
 
+TEST_F(TimerTest, PollingTheTimeOfDayWaitsForTicks) {
+  pc::set_interrupt_vector(0x1C, record_tick);
+  const double end = pc::seconds_since_midnight() + 2.0;
+  while (pc::seconds_since_midnight() < end) {
+  }
+  EXPECT_EQ(tick_times.size(), 37u);  // the first tick at or after 2 s
+  EXPECT_EQ(pc::milliseconds_since_start(), 2032);
+  const double now = pc::seconds_since_midnight();  // reads once more: one more tick
+  EXPECT_EQ(tick_times.size(), 38u);
+  pc::spend_micros(1000);
+  EXPECT_DOUBLE_EQ(pc::seconds_since_midnight(), now + 0.001);  // time passed: no wait
+}
+
 TEST_F(TimerTest, VectorsGetAndSetAndTheDefaultDoesNothing) {
   EXPECT_EQ(pc::get_interrupt_vector(0x1C), pc::bios_default_handler(0x1C));
   pc::bios_default_handler(0x1C)();  // callable, harmless
