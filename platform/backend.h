@@ -51,11 +51,13 @@ enum class HostKey {
   end,
   page_up,
   page_down,
+  // clang-format off
   f1, f2, f3, f4, f5, f6, f7, f8, f9, f10,
   keypad_0, keypad_1, keypad_2, keypad_3, keypad_4,
   keypad_5, keypad_6, keypad_7, keypad_8, keypad_9,
   keypad_period, keypad_enter, keypad_plus, keypad_minus, keypad_multiply,
   keypad_divide,
+  // clang-format on
 };
 
 // Scan code << 8 | character code, as interrupt 16h gives the key; 0 for a
@@ -67,7 +69,6 @@ uint16_t translate_host_key(HostKey key, char c, bool shift, bool ctrl, bool num
 class Backend {
  public:
   virtual ~Backend() = default;
-  virtual bool headless() const = 0;
   // Milliseconds since the program started, real or virtual.
   virtual double now_ms() = 0;
   // Lets time pass until ms: sleeps (window) or jumps (headless). A window

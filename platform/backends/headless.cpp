@@ -5,7 +5,6 @@ namespace {
 class HeadlessBackend : public Backend {
  public:
   explicit HeadlessBackend(double start_ms) : now_(start_ms) {}
-  bool headless() const override { return true; }
   double now_ms() override { return now_; }
   void wait_until(double ms, bool) override {
     if (ms > now_) now_ = ms;

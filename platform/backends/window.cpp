@@ -255,8 +255,6 @@ class WindowBackend : public Backend {
     SDL_PauseAudioDevice(speaker_.device, 0);
   }
 
-  bool headless() const override { return false; }
-
   double now_ms() override { return ms_between(start_, Clock::now()); }
 
   void wait_until(double ms, bool wake_on_input) override {
