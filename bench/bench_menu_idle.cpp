@@ -22,6 +22,8 @@
 #include <string>
 #include <thread>
 
+#include "bench/return_run_folder.h"
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -36,26 +38,11 @@ constexpr double kQuietThreadSeconds = 0.0001;
 
 using Clock = std::chrono::steady_clock;
 
-fs::path game_folder(int argc, char** argv) {
-  if (argc > 1) return fs::absolute(argv[1]);
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "game";
-}
-
 bool make_scratch_game(const fs::path& game, fs::path& scratch) {
-  char pattern[] = "/tmp/bench_menu_idle.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  scratch = pattern;
-  int copied = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(game)) {
-    if (entry.path().extension() != ".cpr") continue;
-    fs::copy_file(entry.path(), scratch / entry.path().filename());
-    ++copied;
-  }
-  std::ofstream(scratch / "out.dat", std::ios::binary) << "Ann\r\nLee\r\n1\r\n";
-  std::ofstream(scratch / "in.dat", std::ios::binary) << " 7 \r\n 10 \r\n";
+  if (!bench_support::make_return_run_folder(game, "bench_menu_idle", scratch)) return false;
   // Any key for the certificate, no printout, then a shot at the menu.
   std::ofstream(scratch / "keys.txt", std::ios::binary) << "xn{shot " << kMenuShot << "}";
-  return copied > 0;
+  return true;
 }
 
 // User and system time of all the threads of a process, in seconds; below 0
@@ -148,7 +135,7 @@ int bench(int argc, char** argv) {
     std::fprintf(stderr, "bench_menu_idle: needs a display (tools/xvfb-run-window.sh)\n");
     return 2;
   }
-  const fs::path game = game_folder(argc, argv);
+  const fs::path game = bench_support::game_folder(argc, argv);
   const fs::path program = game / "geomenu";
   fs::path scratch;
   if (!fs::exists(program) || !make_scratch_game(game, scratch)) {

@@ -23,6 +23,7 @@
 #include <fstream>
 #include <string>
 
+#include "bench/return_run_folder.h"
 #include "platform/pc.h"
 #include "shell/shell.h"
 
@@ -187,24 +188,8 @@ bool screen_has_colour(Screen& s) {
 }
 #endif
 
-fs::path game_folder(int argc, char** argv) {
-  if (argc > 1) return fs::absolute(argv[1]);
-  return fs::read_symlink("/proc/self/exe").parent_path().parent_path() / "game";
-}
-
 bool make_scratch_game(const fs::path& game, fs::path& scratch) {
-  char pattern[] = "/tmp/bench_return_start.XXXXXX";
-  if (mkdtemp(pattern) == nullptr) return false;
-  scratch = pattern;
-  int copied = 0;
-  for (const fs::directory_entry& entry : fs::directory_iterator(game)) {
-    if (entry.path().extension() != ".cpr") continue;
-    fs::copy_file(entry.path(), scratch / entry.path().filename());
-    ++copied;
-  }
-  std::ofstream(scratch / "out.dat", std::ios::binary) << "Ann\r\nLee\r\n1\r\n";
-  std::ofstream(scratch / "in.dat", std::ios::binary) << " 7 \r\n 10 \r\n";
-  return copied > 0;
+  return bench_support::make_return_run_folder(game, "bench_return_start", scratch);
 }
 
 struct Run {
@@ -300,7 +285,7 @@ int bench(int argc, char** argv) {
     std::fprintf(stderr, "bench_return_start: needs a display (tools/xvfb-run-window.sh)\n");
     return 2;
   }
-  const fs::path game = game_folder(argc, argv);
+  const fs::path game = bench_support::game_folder(argc, argv);
   fs::path scratch;
   if (!make_scratch_game(game, scratch)) {
     std::fprintf(stderr, "bench_return_start: no game data in %s\n", game.c_str());
