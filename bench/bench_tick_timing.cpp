@@ -1,5 +1,5 @@
-// How closely waits of n timer ticks follow real time in the window: each
-// wait starts on a tick edge and should last n x 54.925 ms.
+// How closely the shell's waits of n timer ticks follow real time in the
+// window: each wait starts on a tick edge and should last n x 54.925 ms.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -7,34 +7,13 @@
 #include <cstdlib>
 
 #include "platform/pc.h"
+#include "shell/shell.h"
 
 namespace {
 
-constexpr int kUserTimerVector = 0x1C;
 constexpr int kWaits = 100;
 constexpr int kLongestWait = 5;
 constexpr double kTickMs = 1000.0 / pc::kTimerHz;
-
-volatile int tick_flag = 0;
-pc::InterruptHandler previous_handler = nullptr;
-
-void tick_handler() {
-  tick_flag = 1;
-  if (previous_handler != nullptr) previous_handler();
-}
-
-// The shell's way of waiting: clear the flag, then halt until it is set.
-void wait_ticks(int n) {
-  tick_flag = 0;
-  while (n > 0) {
-    if (tick_flag != 0) {
-      tick_flag = 0;
-      --n;
-    } else {
-      pc::halt();
-    }
-  }
-}
 
 struct Deviation {
   int count = 0;
@@ -52,8 +31,7 @@ struct Deviation {
 };
 
 int measure(int, char**) {
-  previous_handler = pc::get_interrupt_vector(kUserTimerVector);
-  pc::set_interrupt_vector(kUserTimerVector, tick_handler);
+  install_tick_hook();
   Deviation by_length[kLongestWait + 1];
   Deviation all;
   for (int i = 0; i < kWaits; ++i) {
@@ -66,7 +44,7 @@ int measure(int, char**) {
     by_length[n].add(ms - n * kTickMs);
     all.add(ms - n * kTickMs);
   }
-  pc::set_interrupt_vector(kUserTimerVector, previous_handler);
+  remove_tick_hook();
   std::printf("deviation of a wait of n ticks from n x %.3f ms:\n", kTickMs);
   for (int n = 1; n <= kLongestWait; ++n) {
     char label[16];
