@@ -23,13 +23,6 @@ void skip_blanks(const std::string& bytes, std::size_t& pos) {
   while (pos < bytes.size() && is_blank(static_cast<unsigned char>(bytes[pos]))) ++pos;
 }
 
-int digit_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return 99;
-}
-
 [[noreturn]] void fail_out_dat(const char* message) {
   pc::console_printf("%s\n", message);
   pc::exit_program(0);
@@ -116,29 +109,14 @@ bool scan_word(const std::string& bytes, std::size_t& pos, char* field, int fiel
 
 bool scan_int16(const std::string& bytes, std::size_t& pos, int16_t& value) {
   skip_blanks(bytes, pos);
-  std::size_t at = pos;
-  bool negative = false;
-  if (at < bytes.size() && (bytes[at] == '+' || bytes[at] == '-')) negative = bytes[at++] == '-';
-  int base = 10;
-  if (at < bytes.size() && bytes[at] == '0') {
-    base = 8;
-    if (at + 2 < bytes.size() && (bytes[at + 1] == 'x' || bytes[at + 1] == 'X') &&
-        digit_value(bytes[at + 2]) < 16) {
-      base = 16;
-      at += 2;
-    }
-  }
-  const std::size_t digits_start = at;
-  long magnitude = 0;
-  while (at < bytes.size() && digit_value(bytes[at]) < base) {
-    // Saturates well above the 16-bit range, so long runs of digits cannot overflow.
-    magnitude = std::min(magnitude * base + digit_value(bytes[at]), 1L << 20);
-    ++at;
-  }
-  if (at == digits_start) return false;
-  const long signed_value = negative ? -magnitude : magnitude;
-  value = static_cast<int16_t>(std::clamp(signed_value, -32768L, 32767L));
-  pos = at;
+  if (pos >= bytes.size()) return false;
+  // strtol reads the way "%i" does: sign, then decimal, 0x hex or 0 octal.
+  const char* start = bytes.c_str() + pos;
+  char* end = nullptr;
+  const long number = std::strtol(start, &end, 0);
+  if (end == start) return false;
+  value = static_cast<int16_t>(std::clamp(number, -32768L, 32767L));
+  pos += static_cast<std::size_t>(end - start);
   return true;
 }
 
