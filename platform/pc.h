@@ -123,7 +123,8 @@ using InterruptHandler = void (*)();
 
 // Interrupt 1Ch is called by the timer about 18.2065 times a second; its
 // default handler does nothing.
-constexpr double kTimerHz = 1193180.0 / 65536.0;
+constexpr double kTimerInputHz = 1193180.0;  // the clock that drives every timer channel
+constexpr double kTimerHz = kTimerInputHz / 65536.0;
 InterruptHandler get_interrupt_vector(int number);
 void set_interrupt_vector(int number, InterruptHandler handler);
 InterruptHandler bios_default_handler(int number);

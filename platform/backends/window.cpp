@@ -30,7 +30,6 @@ constexpr double kFrameMs = 1000.0 / 60.0;
 // round trip to the display server on every poll.
 constexpr double kPumpIntervalMs = 1.0;
 
-constexpr double kTimerInputHz = 1193180.0;
 constexpr int kSampleRate = 48000;
 constexpr int kBufferSamples = 480;  // 10 ms
 constexpr float kVolume = 0.2f;

@@ -29,7 +29,7 @@ TEST_F(TimerTest, TickKComesAtKPeriodsOfTheProgramClock) {
   pc::set_interrupt_vector(0x1C, record_tick);
   pc::spend_micros(10e6);
   ASSERT_EQ(tick_times.size(), 182u);  // 10 s at 18.2065 Hz
-  const double period = 65536.0 / 1193180.0;
+  const double period = 65536.0 / pc::kTimerInputHz;
   for (std::size_t k : {0u, 1u, 99u, 181u}) {
     EXPECT_NEAR(tick_times[k] - 12 * 3600.0, (k + 1) * period, 1e-6) << k;
   }
