@@ -44,10 +44,28 @@ constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kGraphicsColumns = 40;  // console cells in mode 4
 
+constexpr int kScreenWidth = 320;
+constexpr int kScreenHeight = 200;
+constexpr int kScreenRowBytes = 80;
+constexpr int kOddRowsOffset = 8192;
+
 // Screen memory of the graphics mode, interlaced: even rows from offset 0,
 // odd rows from 8192, 80 bytes a row, four pixels a byte, leftmost pixel in
 // the two high bits.
 uint8_t* screen_memory();
+
+// Where pixel row y (0 to 199) starts in the interlaced layout. The one place
+// that knows it: pictures, the console, the window and the printer use it.
+constexpr int screen_row_offset(int y) {
+  return (y & 1) * kOddRowsOffset + (y >> 1) * kScreenRowBytes;
+}
+// Pixel value 0 to 3 at (x, y) of an interlaced image; 0 outside the screen.
+int image_pixel(const uint8_t* image, int x, int y);
+// Sets pixel (x, y) of an interlaced image to colour & 3; nothing outside.
+void set_image_pixel(uint8_t* image, int x, int y, int colour);
+// The same on the screen memory.
+inline int read_pixel(int x, int y) { return image_pixel(screen_memory(), x, y); }
+inline void write_pixel(int x, int y, int colour) { set_image_pixel(screen_memory(), x, y, colour); }
 
 // Mode 3: 80x25 text. Mode 4: 320x200 four colours. Any other mode number is
 // taken as mode 3. Setting a mode clears the screen and homes the cursor.
@@ -123,8 +141,14 @@ using InterruptHandler = void (*)();
 
 // Interrupt 1Ch is called by the timer about 18.2065 times a second; its
 // default handler does nothing.
+constexpr int kUserTimerVector = 0x1C;
 constexpr double kTimerInputHz = 1193180.0;  // the clock that drives every timer channel
 constexpr double kTimerHz = kTimerInputHz / 65536.0;
+constexpr uint16_t kPortTimer2Data = 0x42;
+constexpr uint16_t kPortTimerMode = 0x43;
+constexpr uint16_t kPortSpeakerGate = 0x61;
+constexpr uint8_t kTimer2SquareWave = 0xB6;  // channel 2, low then high byte, mode 3
+constexpr uint8_t kSpeakerGateBits = 0x03;   // gate of channel 2 and speaker data
 InterruptHandler get_interrupt_vector(int number);
 void set_interrupt_vector(int number, InterruptHandler handler);
 InterruptHandler bios_default_handler(int number);
@@ -139,6 +163,15 @@ uint8_t port_in(uint16_t port);
 
 // The divisor the speaker is sounding now, or 0 when silent.
 int speaker_divisor();
+
+// Background tones: played one after another on the machine's clock while the
+// program goes on, through the same channel 2 and gate as port writes (so the
+// sound log and the window hear them alike). Divisor 0 is a rest.
+void queue_tone(int divisor, double ms);
+// Milliseconds of queued tones still to play (0 when the queue is empty).
+double queued_tones_ms();
+// Halts until every queued tone has played.
+void wait_for_queued_tones();
 
 // Modelled time of empty counted loops, as on an XT-class PC.
 constexpr double kEmptyLoopIterationMicros = 10.0;

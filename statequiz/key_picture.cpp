@@ -1,0 +1,3 @@
+#include "statequiz/statequiz.h"
+
+const char* const kKeyPicture[kKeyPictureStrings] = {};

@@ -1,0 +1,3 @@
+#include "statequiz/statequiz.h"
+
+int run_zunstate(int, char**) { return 0; }

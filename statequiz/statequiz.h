@@ -1,0 +1,42 @@
+// zunstate, the states quiz: the 48 contiguous states on an outline map,
+// asked by name, capital or abbreviation; the score goes to in.dat.
+#pragma once
+
+#include <cstdint>
+
+// Entry of the program; takes no arguments. Returns the exit code.
+int run_zunstate(int argc, char** argv);
+
+// ---------------------------------------------------------------------------
+// The state table: names and capitals in capitals with single blanks, and the
+// point on the map that is both the capital's place and the seed of the
+// state's fill.
+
+constexpr int kStateCount = 48;
+struct state_row {
+  const char* name;
+  int16_t x;
+  int16_t y;
+  const char* capital;
+  const char* abbreviation;
+};
+extern const state_row kStateRows[kStateCount];
+
+// The map picture's file and the places on it that the quiz draws over.
+constexpr char kMapFile[] = "outline.PIC";
+struct map_area {
+  const char* name;
+  int16_t x1, y1, x2, y2;  // inclusive
+};
+constexpr map_area kMapKeepClear[] = {
+    {"title strip", 0, 0, 319, 15},
+    {"answer area", 7, 160, 121, 199},
+    {"host's head", 267, 175, 317, 199},
+    {"score box", 269, 124, 315, 155},
+};
+
+// ---------------------------------------------------------------------------
+// The key picture that holds the instructions: 22 turtle strings, in order.
+
+constexpr int kKeyPictureStrings = 22;
+extern const char* const kKeyPicture[kKeyPictureStrings];
