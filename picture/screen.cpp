@@ -75,7 +75,7 @@ void set_cursor(int16_t row, int16_t column) { pc::set_cursor(row, column); }
 void init_screen_tables() {
   uint8_t* screen = pc::screen_memory();
   for (int y = 0; y < kScreenRows; ++y) {
-    const uint16_t offset = (y / 2) * kRowBytes + (y % 2 == 1 ? 8192 : 0);
+    const uint16_t offset = static_cast<uint16_t>(pc::screen_row_offset(y));
     picture_row_table[y] = offset;
     screen_row_table[y] = screen + offset;
   }

@@ -15,14 +15,13 @@ namespace {
 constexpr int kLineInputCapacity = 127;
 constexpr int kBellDivisor = 1331;  // about 896 Hz
 constexpr double kBellMicros = 200000.0;
+constexpr uint8_t kCursorLeft = 29;
 
 int console_columns(const Adapter& adapter) {
   return adapter.mode == 4 ? kGraphicsColumns : kTextColumns;
 }
 
-uint8_t* graphics_row(Adapter& adapter, int y) {
-  return adapter.graphics + (y & 1) * 8192 + (y >> 1) * 80;
-}
+uint8_t* graphics_row(Adapter& adapter, int y) { return adapter.graphics + screen_row_offset(y); }
 
 // Four pixels of colour 3 or 0 from four bits, leftmost from the high bit.
 uint8_t colour3_pixels(int bits) {
@@ -54,9 +53,11 @@ void scroll_up_one_line(Adapter& adapter) {
     for (uint16_t& cell : adapter.text[kTextRows - 1]) cell = 0x0720;
     return;
   }
-  for (int y = 0; y < 192; ++y)
-    std::memcpy(graphics_row(adapter, y), graphics_row(adapter, y + 8), 80);
-  for (int y = 192; y < 200; ++y) std::memset(graphics_row(adapter, y), 0, 80);
+  const int last_line = kScreenHeight - 8;
+  for (int y = 0; y < last_line; ++y)
+    std::memcpy(graphics_row(adapter, y), graphics_row(adapter, y + 8), kScreenRowBytes);
+  for (int y = last_line; y < kScreenHeight; ++y)
+    std::memset(graphics_row(adapter, y), 0, kScreenRowBytes);
 }
 
 void line_feed(Adapter& adapter) {
@@ -75,6 +76,7 @@ void teletype(uint8_t code) {
       sound_bell();
       return;
     case 8:
+    case kCursorLeft:  // neither wraps to the line above
       if (adapter.cursor_column > 0) --adapter.cursor_column;
       return;
     case 10:
@@ -110,7 +112,8 @@ void transcript_emit_line() {
 }
 
 // The transcript keeps what a reader would see: line feeds and carriage
-// returns make one line end, a backspace takes back the character before it.
+// returns make one line end, a backspace or a cursor left takes back the
+// character before it (left, blank, left is how programs erase one).
 void transcript_put(uint8_t code) {
   Machine& m = machine();
   const bool after_cr = m.transcript_after_cr;
@@ -119,6 +122,7 @@ void transcript_put(uint8_t code) {
     case 7:
       return;
     case 8:
+    case kCursorLeft:
       if (!m.transcript_line.empty()) m.transcript_line.pop_back();
       return;
     case 10:
@@ -208,17 +212,17 @@ void sound_bell() {
   const int saved_access = m.channel2_access;
   const bool saved_expect_high = m.channel2_expect_high;
   const uint8_t saved_low = m.channel2_low;
-  port_out(0x43, 0xB6);
-  port_out(0x42, kBellDivisor & 0xFF);
-  port_out(0x42, kBellDivisor >> 8);
-  port_out(0x61, saved_port61 | 0x03);
+  port_out(kPortTimerMode, kTimer2SquareWave);
+  port_out(kPortTimer2Data, kBellDivisor & 0xFF);
+  port_out(kPortTimer2Data, kBellDivisor >> 8);
+  port_out(kPortSpeakerGate, saved_port61 | kSpeakerGateBits);
   spend_micros(kBellMicros);
   // The tone that the bell interrupted goes on as it was.
   m.channel2_divisor = saved_divisor;
   m.channel2_access = saved_access;
   m.channel2_expect_high = saved_expect_high;
   m.channel2_low = saved_low;
-  port_out(0x61, saved_port61);
+  port_out(kPortSpeakerGate, saved_port61);
 }
 
 void console_put_char(char c) {

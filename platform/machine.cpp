@@ -123,9 +123,9 @@ void start_program(Machine& m) {
 
 void end_program(Machine& m) {
   transcript_end_line();
-  if (m.vectors[0x1C] != bios_do_nothing) {
+  if (m.vectors[kUserTimerVector] != bios_do_nothing) {
     std::fprintf(stderr, "warning: interrupt 1Ch still hooked at program end\n");
-    m.vectors[0x1C] = bios_do_nothing;
+    m.vectors[kUserTimerVector] = bios_do_nothing;
   }
   speaker_off_at_end();
   close_printer();
@@ -204,7 +204,7 @@ void fire_tick() {
   Machine& m = machine();
   ++m.ticks_fired;
   if (m.in_interrupt) return;  // a handler that lets time pass does not nest
-  InterruptHandler handler = m.vectors[0x1C];
+  InterruptHandler handler = m.vectors[kUserTimerVector];
   if (!handler) return;
   m.in_interrupt = true;
   try {
@@ -221,18 +221,27 @@ void backend_wait(double ms) {
   if (ms > m.backend->now_ms()) m.backend->wait_until(ms, false);
 }
 
-// Lets time pass to target, firing the ticks and the timed script items due
-// on the way in their order.
+// The earliest of the timer tick, the timed script item and the tone
+// boundary to come: the next moment at which the machine has work.
+double next_event_ms() {
+  return std::min({next_tick_ms(), next_timed_script_ms(), next_tone_ms()});
+}
+
+// Lets time pass to target, firing the ticks, the timed script items and the
+// tone boundaries due on the way in their order.
 void pass_time_to(double target) {
   Machine& m = machine();
   for (;;) {
     const double tick = next_tick_ms();
     const double script = next_timed_script_ms();
-    const double next = std::min(tick, script);
+    const double tone = next_tone_ms();
+    const double next = std::min({tick, script, tone});
     if (next > target) break;
     backend_wait(next);
-    if (tick <= script) {
+    if (tick <= script && tick <= tone) {
       fire_tick();
+    } else if (tone <= script) {
+      play_due_tones(tone);
     } else {
       deliver_script(false);
     }
@@ -276,7 +285,7 @@ void spend_loop_iterations(long n) {
 void halt() {
   Machine& m = machine();
   ++m.time_passages;
-  const double target = std::min(next_tick_ms(), next_timed_script_ms());
+  const double target = next_event_ms();
   if (m.headless) {
     pass_time_to(target);
     return;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +20,12 @@ struct ScriptItem {
   uint16_t key = 0;
   std::string name;
   double wait_ms = -1;  // below 0: the item arrives when the program looks
+};
+
+// A background tone waiting for its start on the machine clock.
+struct QueuedTone {
+  double start_ms;
+  int divisor;  // 0: a rest
 };
 
 struct Machine {
@@ -69,7 +76,14 @@ struct Machine {
   uint8_t channel2_low = 0;
   int channel2_divisor = 65536;
   int sounding_divisor = 0;
+  double last_speaker_change_ms = 0;  // changes reach the backend in time order
   std::FILE* sound_log = nullptr;
+
+  // Background tones: those still to start, and while the queue plays, when
+  // the last one ends.
+  std::deque<QueuedTone> tones;
+  bool tones_playing = false;
+  double tones_end_ms = 0;
 
   std::string transcript_line;
   bool transcript_after_cr = false;
@@ -101,8 +115,14 @@ void transcript_end_line();
 void sound_bell();
 
 // Speaker
+// Both clear the background tones too.
 void reset_speaker();
 void speaker_off_at_end();
+// Machine time of the next background tone boundary (a start or the end of
+// the queue), or infinity.
+double next_tone_ms();
+// Carries out every tone boundary up to ms, each stamped with its own time.
+void play_due_tones(double ms);
 
 // Screen and files
 uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value);

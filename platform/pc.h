@@ -65,7 +65,9 @@ int image_pixel(const uint8_t* image, int x, int y);
 void set_image_pixel(uint8_t* image, int x, int y, int colour);
 // The same on the screen memory.
 inline int read_pixel(int x, int y) { return image_pixel(screen_memory(), x, y); }
-inline void write_pixel(int x, int y, int colour) { set_image_pixel(screen_memory(), x, y, colour); }
+inline void write_pixel(int x, int y, int colour) {
+  set_image_pixel(screen_memory(), x, y, colour);
+}
 
 // Mode 3: 80x25 text. Mode 4: 320x200 four colours. Any other mode number is
 // taken as mode 3. Setting a mode clears the screen and homes the cursor.
@@ -96,9 +98,10 @@ uint32_t graphics_pixel_colour(int pixel_value);
 // ---------------------------------------------------------------------------
 // Console (DOS standard output and input)
 
-// Teletype output at the cursor in the current mode; 7 beeps, 8 moves back,
-// 10 moves down (scrolling at the bottom), 13 returns to column 0. Also
-// written to the transcript on standard output.
+// Teletype output at the cursor in the current mode; 7 beeps, 8 and 29 move
+// one cell left (never past column 0) and draw nothing, 10 moves down
+// (scrolling at the bottom), 13 returns to column 0. Also written to the
+// transcript on standard output.
 void console_put_char(char c);
 // Standard output as C's text mode gives it: "\n" ends a line (carriage
 // return and line feed).

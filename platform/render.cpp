@@ -16,10 +16,9 @@ namespace {
 void render_graphics(const Adapter& adapter, Frame& frame) {
   uint32_t colours[4];
   for (int v = 0; v < 4; ++v) colours[v] = adapter_pixel_colour(adapter, v);
-  for (int y = 0; y < 200; ++y) {
-    const uint8_t* row = adapter.graphics + (y & 1) * 8192 + (y >> 1) * 80;
-    uint32_t* out = &frame.pixels[y * 320];
-    for (int x = 0; x < 320; ++x) out[x] = colours[(row[x >> 2] >> (6 - 2 * (x & 3))) & 3];
+  for (int y = 0; y < kScreenHeight; ++y) {
+    uint32_t* out = &frame.pixels[y * kScreenWidth];
+    for (int x = 0; x < kScreenWidth; ++x) out[x] = colours[image_pixel(adapter.graphics, x, y)];
   }
 }
 

@@ -21,6 +21,27 @@ void clear_adapter(Adapter& adapter, int mode) {
 
 uint8_t* screen_memory() { return machine().adapter.graphics; }
 
+namespace {
+
+bool on_screen(int x, int y) { return x >= 0 && x < kScreenWidth && y >= 0 && y < kScreenHeight; }
+
+// Pixel x sits in the two bits counted from the left of its byte.
+int pixel_shift(int x) { return 6 - 2 * (x & 3); }
+
+}  // namespace
+
+int image_pixel(const uint8_t* image, int x, int y) {
+  if (!on_screen(x, y)) return 0;
+  return (image[screen_row_offset(y) + (x >> 2)] >> pixel_shift(x)) & 3;
+}
+
+void set_image_pixel(uint8_t* image, int x, int y, int colour) {
+  if (!on_screen(x, y)) return;
+  uint8_t& byte = image[screen_row_offset(y) + (x >> 2)];
+  const int shift = pixel_shift(x);
+  byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (colour & 3) << shift);
+}
+
 void set_video_mode(int mode) {
   transcript_end_line();
   clear_adapter(machine().adapter, mode == 4 ? 4 : 3);

@@ -25,7 +25,7 @@ void fill_band(int column) {
   const uint8_t* screen = pc::screen_memory();
   band_count = 0;
   for (int row = 0; row < kScreenRows; ++row) {
-    const uint8_t byte = screen[(row % 2) * 8192 + (row / 2) * kRowBytes + column];
+    const uint8_t byte = screen[pc::screen_row_offset(row) + column];
     const int at = 2 * (kScreenRows - 1 - row);
     band_buffer[at] = byte;
     band_buffer[at + 1] = byte;

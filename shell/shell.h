@@ -63,7 +63,6 @@ bool prn_write(const uint8_t* buffer, uint16_t count);
 extern volatile uint16_t tick_flag;
 extern uint16_t hook_installed;
 extern const float note_table[8][12];
-constexpr double kTimerInputHz = 1193180.0;
 
 void tick_handler();
 void install_tick_hook();

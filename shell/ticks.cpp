@@ -8,7 +8,6 @@ uint16_t hook_installed = 0;
 
 namespace {
 
-constexpr int kUserTimerVector = 0x1C;
 pc::InterruptHandler previous_tick_handler = nullptr;
 
 }  // namespace
@@ -42,14 +41,14 @@ void tick_handler() {
 
 void install_tick_hook() {
   if (hook_installed != 0) return;
-  previous_tick_handler = pc::get_interrupt_vector(kUserTimerVector);
-  pc::set_interrupt_vector(kUserTimerVector, tick_handler);
+  previous_tick_handler = pc::get_interrupt_vector(pc::kUserTimerVector);
+  pc::set_interrupt_vector(pc::kUserTimerVector, tick_handler);
   hook_installed = 1;
 }
 
 void remove_tick_hook() {
   if (hook_installed == 0) return;
-  pc::set_interrupt_vector(kUserTimerVector, previous_tick_handler);
+  pc::set_interrupt_vector(pc::kUserTimerVector, previous_tick_handler);
   hook_installed = 0;
 }
 
@@ -69,19 +68,21 @@ void wait_ticks(int16_t n) {
 void play_note(int16_t semitone, int16_t octave, int16_t duration) {
   if (semitone < 0 || semitone > 11 || octave < 0 || octave > 7) return;
   const double frequency = note_table[octave][semitone];
-  speaker_on(static_cast<uint16_t>(kTimerInputHz / frequency));
+  speaker_on(static_cast<uint16_t>(pc::kTimerInputHz / frequency));
   busy_wait(duration);
   speaker_off();
 }
 
 void speaker_on(uint16_t divisor) {
-  pc::port_out(0x43, 0xB6);  // channel 2, low then high byte, square wave
-  pc::port_out(0x42, static_cast<uint8_t>(divisor & 0xFF));
-  pc::port_out(0x42, static_cast<uint8_t>(divisor >> 8));
-  pc::port_out(0x61, pc::port_in(0x61) | 0x03);
+  pc::port_out(pc::kPortTimerMode, pc::kTimer2SquareWave);
+  pc::port_out(pc::kPortTimer2Data, static_cast<uint8_t>(divisor & 0xFF));
+  pc::port_out(pc::kPortTimer2Data, static_cast<uint8_t>(divisor >> 8));
+  pc::port_out(pc::kPortSpeakerGate, pc::port_in(pc::kPortSpeakerGate) | pc::kSpeakerGateBits);
 }
 
-void speaker_off() { pc::port_out(0x61, pc::port_in(0x61) & ~0x03); }
+void speaker_off() {
+  pc::port_out(pc::kPortSpeakerGate, pc::port_in(pc::kPortSpeakerGate) & ~pc::kSpeakerGateBits);
+}
 
 void busy_wait(int16_t n) {
   constexpr long kIterationsPerPass = 501;

@@ -13,6 +13,7 @@
 
 #include "platform/backend.h"
 #include "platform/pc.h"
+#include "platform/speaker_model.h"
 
 namespace pc {
 namespace {
@@ -32,12 +33,6 @@ constexpr double kPumpIntervalMs = 1.0;
 
 constexpr int kSampleRate = 48000;
 constexpr int kBufferSamples = 480;  // 10 ms
-constexpr float kVolume = 0.2f;
-constexpr double kRampMs = 2.0;
-// Beyond hearing the programs mean silence (they use 32767 Hz for it); below
-// it the speaker would only tick, so the lowest notes are held at 20 Hz.
-constexpr double kHighestHz = 20000.0;
-constexpr double kLowestHz = 20.0;
 // Changes are played this long after their time on the program clock, so that
 // a whole buffer's worth of them is known when the buffer is filled.
 constexpr double kExtraLagMs = 6.0;
@@ -57,64 +52,26 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
-struct SpeakerChange {
-  double ms;
-  int divisor;
-};
-
 // Everything the audio callback touches. `changes` is shared with the
 // program thread and guarded by the audio device lock; the rest belongs to
 // the callback.
 struct Speaker {
   Clock::time_point start;
   SDL_AudioDeviceID device = 0;
-  double rate = kSampleRate;
   double lag_ms = 0;
   std::vector<SpeakerChange> changes;
 
   bool synced = false;
   double next_sample_ms = 0;
   double smoothed_error_ms = 0;
-  double phase = 0;      // cycles, 0 to 1
-  double increment = 0;  // cycles per sample of the tone now sounding
-  double gain = 0;
-  double target_gain = 0;
+  SpeakerModel model = make_speaker_model(kSampleRate);
 };
-
-// The correction that takes the step out of a naive square wave at a jump
-// (t in cycles since the jump, dt the cycles of one sample).
-double poly_blep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
-}
-
-void apply_change(Speaker& s, int divisor) {
-  if (divisor <= 0) {
-    s.target_gain = 0;  // the old tone goes on while it fades
-    return;
-  }
-  double hz = kTimerInputHz / divisor;
-  if (hz > kHighestHz) {
-    s.target_gain = 0;
-    return;
-  }
-  hz = std::max(hz, kLowestHz);
-  s.increment = hz / s.rate;
-  s.target_gain = 1;
-}
 
 void fill_audio(void* userdata, Uint8* stream, int len) {
   Speaker& s = *static_cast<Speaker*>(userdata);
   float* out = reinterpret_cast<float*>(stream);
   const int count = len / static_cast<int>(sizeof(float));
-  const double sample_ms = 1000.0 / s.rate;
+  const double sample_ms = 1000.0 / s.model.rate;
 
   // Where on the program clock this buffer should start. Callbacks come with
   // jitter, so the running position follows the wanted one only gently.
@@ -133,33 +90,9 @@ void fill_audio(void* userdata, Uint8* stream, int len) {
     }
   }
 
-  const double ramp_step = 1.0 / (kRampMs / sample_ms);
-  size_t next_change = 0;
-  for (int i = 0; i < count; ++i) {
-    const double t = s.next_sample_ms + i * sample_ms;
-    while (next_change < s.changes.size() && s.changes[next_change].ms <= t) {
-      apply_change(s, s.changes[next_change].divisor);
-      ++next_change;
-    }
-    if (s.gain < s.target_gain) {
-      s.gain = std::min(s.target_gain, s.gain + ramp_step);
-    } else if (s.gain > s.target_gain) {
-      s.gain = std::max(s.target_gain, s.gain - ramp_step);
-    }
-    if (s.gain <= 0) {
-      out[i] = 0;
-      continue;
-    }
-    const double dt = s.increment;
-    double value = s.phase < 0.5 ? 1.0 : -1.0;
-    value += poly_blep(s.phase, dt);
-    value -= poly_blep(std::fmod(s.phase + 0.5, 1.0), dt);
-    s.phase += dt;
-    if (s.phase >= 1.0) s.phase -= 1.0;
-    out[i] = static_cast<float>(kVolume * s.gain * value);
-  }
+  const size_t used = render_speaker(s.model, s.changes, s.next_sample_ms, out, count);
   s.next_sample_ms += count * sample_ms;
-  s.changes.erase(s.changes.begin(), s.changes.begin() + next_change);
+  s.changes.erase(s.changes.begin(), s.changes.begin() + static_cast<std::ptrdiff_t>(used));
 }
 
 // Named keys by position, so that they work on every layout.
@@ -249,7 +182,7 @@ class WindowBackend : public Backend {
       std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
       return;
     }
-    speaker_.rate = have.freq;
+    speaker_.model = make_speaker_model(have.freq);
     speaker_.lag_ms = have.samples * 1000.0 / have.freq + kExtraLagMs;
     SDL_PauseAudioDevice(speaker_.device, 0);
   }

@@ -81,6 +81,45 @@ TEST_F(ConsoleTest, ControlCodesMoveTheCursor) {
   EXPECT_EQ(pc::cursor_row(), 1);
 }
 
+TEST_F(ConsoleTest, Code29MovesOneCellLeftAndDrawsNothing) {
+  const struct {
+    int mode;
+    int column;  // where the cursor stands before the code
+    int after;
+  } cases[] = {{3, 5, 4}, {3, 0, 0}, {4, 5, 4}, {4, 0, 0}, {4, 39, 38}};
+  for (const auto& c : cases) {
+    pc::set_video_mode(c.mode);
+    pc::set_cursor(3, c.column);
+    pc::console_write("Q");
+    pc::set_cursor(3, c.column);
+    pc::console_put_char('\x1D');
+    EXPECT_EQ(pc::cursor_row(), 3) << c.mode << "," << c.column;  // never to the line above
+    EXPECT_EQ(pc::cursor_column(), c.after) << c.mode << "," << c.column;
+    // Nothing drawn: the row holds the Q alone.
+    const int columns = c.mode == 4 ? 40 : 80;
+    for (int column = 0; column < columns; ++column) {
+      const char expected = column == c.column ? 'Q' : ' ';
+      if (c.mode == 3) {
+        ASSERT_EQ(text_char(3, column), expected) << c.column << ": " << column;
+      } else {
+        ASSERT_TRUE(cell_shows(3, column, expected)) << c.column << ": " << column;
+      }
+    }
+  }
+}
+
+TEST_F(ConsoleTest, Code29TakesBackACharacterOfTheTranscript) {
+  pc::set_video_mode(4);
+  // Left, blank, left: how a program erases the last letter typed.
+  pc::console_write("ab\x1D \x1D");
+  EXPECT_EQ(pc::cursor_column(), 1);
+  EXPECT_TRUE(cell_shows(0, 1, ' '));
+  pc::console_write("c\n");
+  EXPECT_TRUE(cell_shows(0, 1, 'c'));
+  pc::console_write("\x1Dx\x1D\x1D\n");  // nothing to take back at a line's start
+  EXPECT_EQ(pc::testing::transcript(), "ac\n\n");
+}
+
 TEST_F(ConsoleTest, BellBeepsThroughTheSpeakerAndDrawsNothing) {
   pc::port_out(0x61, 0x30);
   const long before = pc::milliseconds_since_start();

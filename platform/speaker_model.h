@@ -1,0 +1,43 @@
+// The speaker's sound: a band-limited square wave at the timer divisor that
+// is sounding, faded in and out at each change. Any backend that plays
+// samples renders them here, so every backend sounds the same. Private to
+// platform/.
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+namespace pc {
+
+constexpr float kSpeakerVolume = 0.2f;
+constexpr double kSpeakerRampMs = 2.0;
+// Beyond hearing the programs mean silence (they use 32767 Hz for it); below
+// it the speaker would only tick, so the lowest notes are held at 20 Hz.
+constexpr double kSpeakerHighestHz = 20000.0;
+constexpr double kSpeakerLowestHz = 20.0;
+
+// The speaker starts sounding at the timer divisor at ms, or stops (0).
+struct SpeakerChange {
+  double ms;
+  int divisor;
+};
+
+struct SpeakerModel {
+  double rate = 48000;   // samples a second
+  double phase = 0;      // cycles, 0 to 1
+  double increment = 0;  // cycles per sample of the tone now sounding
+  double gain = 0;
+  double target_gain = 0;
+};
+
+// A silent speaker rendering at rate samples a second.
+SpeakerModel make_speaker_model(double rate);
+
+// Fills out[0..count) with the samples from start_ms on, one every
+// 1000 / rate ms. Each change takes effect at the first sample at or after
+// its time; changes must be in time order. Returns how many changes from the
+// front were used; the rest lie after the span.
+std::size_t render_speaker(SpeakerModel& model, const std::vector<SpeakerChange>& changes,
+                           double start_ms, float* out, int count);
+
+}  // namespace pc
