@@ -81,6 +81,14 @@ int16_t shape_width(shape_handle handle);
 int16_t shape_height(shape_handle handle);
 const uint8_t* shape_pixels(shape_handle handle);  // nullptr for a bad handle
 
+// For tests: an observer that sees every rectangle INIT_SHAPE has just cut,
+// with the buffer it was cut from (nullptr to stop observing).
+namespace picture_testing {
+using cut_observer = void (*)(const uint8_t* buffer, int16_t x, int16_t y, int16_t width,
+                              int16_t height);
+void set_cut_observer(cut_observer observer);
+}  // namespace picture_testing
+
 void put_shape(shape_handle h, int16_t x, int16_t y);
 void put_shape_xor(shape_handle h, int16_t x, int16_t y);
 void put_shape_and(shape_handle h, int16_t x, int16_t y);

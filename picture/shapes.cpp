@@ -19,6 +19,7 @@ struct Shape {
 
 Shape shape_table[kShapeTableSize];
 int16_t shape_total = 0;
+picture_testing::cut_observer observe_cut = nullptr;
 
 // A 16-bit machine cannot hand out a larger block.
 constexpr long kLargestBlock = 65535;
@@ -195,7 +196,12 @@ shape_handle INIT_SHAPE(const uint8_t* buffer, int16_t x, int16_t y, int16_t wid
       if (on_row(column + j))
         pixels[r * cut_width + j] = buffer[picture_row_table[row] + column + j];
   }
+  if (observe_cut != nullptr) observe_cut(buffer, x, y, width, height);
   return handle;
+}
+
+void picture_testing::set_cut_observer(picture_testing::cut_observer observer) {
+  observe_cut = observer;
 }
 
 void free_shape(shape_handle handle) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Storyboard of geomenu: runs the built program headless through a first run,
-# a return run with a printout and the goodbye, and saves the key frames of
-# every scene as PNGs in one folder.
+# Storyboard of the game: runs the built programs headless through geomenu's
+# first run, a return run with a printout and the goodbye, and the states
+# quiz's screens, and saves the key frames of every scene as PNGs in one
+# folder.
 #
 #   tools/storyboard.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -133,6 +134,52 @@ if [[ -e ${printed[0]} ]]; then
   cp "${printed[0]%.prn}.png" "$out/28-printed-page.png"
 else
   echo "storyboard: nothing was printed" >&2
+fi
+
+# The states quiz, when it is built: a folder of its own with the map and
+# the names the menu left.
+if [[ -x $game/zunstate && -e $game/outline.PIC ]]; then
+  quiz=$work/states
+  mkdir -p "$quiz"
+  ln -s "$game/outline.PIC" "$quiz/"
+  printf 'Ann\r\nLee\r\n1\r\n' >"$quiz/out.dat"
+
+  # Runs zunstate with a key script at a fixed clock, so the question order
+  # is the same every time; the transcript is kept for the next run.
+  run_zunstate() {
+    printf '%s' "$1" >"$quiz/keys"
+    local status=0
+    (cd "$quiz" && ZUN_HEADLESS=1 ZUN_CLOCK=09:30:00 ZUN_KEYS="$quiz/keys" ZUN_SHOTS="$out" \
+      "$game/zunstate") >"$quiz/transcript" 2>"$quiz/errors" || status=$?
+    if [[ $status -ne 0 ]]; then
+      echo "storyboard: zunstate ended with status $status:" >&2
+      tail -n 3 "$quiz/transcript" "$quiz/errors" >&2
+      exit 1
+    fi
+  }
+  # The answer the quiz shows after the first wrong one.
+  first_revealed() {
+    awk 'found && $0 !~ /^ *$/ { print; exit } $0 == "next time." { found = 1 }' "$quiz/transcript"
+  }
+
+  # Title, the three groups of instructions at the key picture, the mode
+  # choice, then a question in mode 1 and the letter-by-letter reveal.
+  keys='{shot 30-states-title}y{enter}{shot 31-states-instructions-1}{space}'
+  keys+='{shot 32-states-instructions-2}{space}{shot 33-states-instructions-3}{space}'
+  keys+='{shot 34-states-mode-choice}1{enter}{shot 35-states-mode-1-question}'
+  keys+='x{enter}{wait 0.55}{shot 36-states-reveal}'
+  # Three missed, then Esc: the review, and after its four seconds the Enter prompt.
+  keys+='x{enter}x{enter}{esc}{wait 2}{shot 37-states-look-at-the-ones}{wait 3}'
+  keys+='{shot 38-states-press-enter}{enter}'
+  run_zunstate "$keys"
+  # Mode 2: a right answer and Zun's praise, shown while the next question is drawn.
+  run_zunstate 'n{enter}2{enter}x{enter}{esc}{enter}'
+  answer=$(first_revealed)
+  run_zunstate "n{enter}2{enter}{shot 40-states-mode-2-question}$answer{enter}{wait 0.5}{shot 41-states-praise}{esc}"
+  # Mode 3 and its abbreviation reveal, which stays for two seconds.
+  run_zunstate 'n{enter}3{enter}{shot 42-states-mode-3-question}x{enter}{wait 1}{shot 43-states-abbreviation-reveal}{esc}{enter}'
+else
+  echo "storyboard: zunstate or its map is not built; no states quiz frames" >&2
 fi
 
 shopt -s nullglob

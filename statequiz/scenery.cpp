@@ -1,0 +1,86 @@
+// The quiz's fixed drawings: the title's frame, the speech balloon and its
+// dark messages, the score box, and the key picture with its jingle.
+#include "statequiz/quiz_state.h"
+
+namespace {
+
+constexpr int kBalloonX = 202;
+constexpr int kBalloonY = 176;
+constexpr int kBalloonRadius = 54;
+constexpr double kBalloonAspect = .41;
+constexpr int kBalloonColour = 3;
+
+constexpr int kHeadX = 267;
+constexpr int kHeadY = 175;
+constexpr int kHeadRows = 25;  // the head and the raised stick
+
+constexpr int kScoreRow = 19;
+constexpr int kScoreColumn = 36;
+
+constexpr char kJingle[] = "mb L30 n35n40n45";
+
+int cell_x(int column) { return 8 * column - 8; }
+int cell_y(int row) { return 8 * row - 8; }
+
+}  // namespace
+
+void frame_title(int column, int length) {
+  const int x0 = 8 * column - 16;
+  const int width = 8 * length + 12;
+  // Colour 1 comes out tallest and narrowest, colour 3 widest and flattest.
+  for (int k = 1; k <= 3; ++k) {
+    draw_line(x0 - k, 14 + k, x0 + width + k, 39 - k, k, line_kind::box);
+  }
+}
+
+void draw_balloon() {
+  draw_ellipse(kBalloonX, kBalloonY, kBalloonRadius, kBalloonColour, kBalloonAspect);
+  flood_fill(kBalloonX, kBalloonY, 2, kBalloonColour);
+  flood_fill(kBalloonX, kBalloonY, kBalloonColour, kBalloonColour);
+}
+
+void clear_balloon() {
+  draw_line(152, 167, 251, 185, kBalloonColour, line_kind::filled_box);
+  draw_line(175, 156, 230, 167, kBalloonColour, line_kind::filled_box);
+  draw_line(170, 184, 238, 192, kBalloonColour, line_kind::filled_box);
+  move_cursor(1, 1);
+  host_point_up_left[kImageHeightWord] = kHeadRows;
+  put_image(kHeadX, kHeadY, host_point_up_left, put_action::copy);
+}
+
+void invert_text(int row, int column, int length) {
+  if (length <= 0) return;
+  const int x = cell_x(column);
+  const int y = cell_y(row);
+  image_array work;
+  get_image(x, y, x + 8 * length - 1, y + 7, work);
+  put_image(x, y, work, put_action::inverted);
+}
+
+void draw_score_box(int score) {
+  draw_line(269, 124, 315, 155, 3, line_kind::box);
+  move_cursor(17, 35);
+  print_text("SCORE", true);
+  // Three seeds reach around the letters and into their insides.
+  flood_fill(284, 130, 1, 3);
+  flood_fill(300, 130, 1, 3);
+  flood_fill(290, 131, 1, 3);
+  draw_line(272, 139, 311, 151, 0, line_kind::filled_box);
+  show_score(score);
+}
+
+void show_score(int score) {
+  move_cursor(kScoreRow, kScoreColumn);
+  print_formatted("####", score);
+}
+
+void wait_space_or_esc() {
+  for (const char* path : kKeyPicture) draw_path(path);
+  play_tune(kJingle);
+  for (;;) {
+    const std::string key = read_key();
+    if (key == " ") break;
+    if (key == "\x1b") finish_game();
+  }
+  draw_line(0, 177, 319, 199, 0, line_kind::filled_box);
+}

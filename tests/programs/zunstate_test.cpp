@@ -1,0 +1,230 @@
+// zunstate run headless: the ways through the quiz and what it leaves in
+// in.dat. The right answers of a whole run come from the transcript of a
+// first run with the same clock, which shows every state's answer.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/programs/program_runner.h"
+
+namespace program_tests {
+namespace {
+
+constexpr char kOutDat[] = "Ann\r\nLee\r\n1\r\n";
+const std::string kNoInstructions = "n{enter}";
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// The quiz names its files in capitals; DOS names ignore case.
+std::filesystem::path dos_file(const ScratchFolder& folder, const std::string& name) {
+  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
+    if (lower_case(entry.path().filename().string()) == lower_case(name)) return entry.path();
+  return folder / name;
+}
+
+std::string read_dos(const ScratchFolder& folder, const std::string& name) {
+  return folder.read(dos_file(folder, name).filename().string());
+}
+
+bool dos_exists(const ScratchFolder& folder, const std::string& name) {
+  return std::filesystem::exists(dos_file(folder, name));
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+bool has_line(const std::string& text, const std::string& wanted) {
+  for (const std::string& line : lines_of(text))
+    if (line == wanted) return true;
+  return false;
+}
+
+// The answers that a run shows after each wrong one, in the order asked.
+std::vector<std::string> revealed_answers(const std::string& transcript) {
+  std::vector<std::string> answers;
+  const std::vector<std::string> lines = lines_of(transcript);
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines[i] != "next time.") continue;
+    std::size_t j = i + 1;
+    while (j < lines.size() && lines[j].find_first_not_of(' ') == std::string::npos) ++j;
+    if (j < lines.size()) answers.push_back(lines[j]);
+  }
+  return answers;
+}
+
+std::string repeat(const std::string& keys, int times) {
+  std::string all;
+  for (int i = 0; i < times; ++i) all += keys;
+  return all;
+}
+
+std::string in_dat(int right, int asked) {
+  return " " + std::to_string(right) + " \r\n " + std::to_string(asked) + " \r\n";
+}
+
+class Zunstate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_.copy_game_data({"outline.PIC"});
+    folder_.write("out.dat", kOutDat);
+  }
+  RunResult run(const std::string& keys) const {
+    return run_headless("zunstate", folder_, {}, keys, {{"ZUN_CLOCK", "09:30:00"}});
+  }
+  ScratchFolder folder_;
+};
+
+TEST_F(Zunstate, EscAtTheFirstPromptWritesNothingRight) {
+  const RunResult result = run("{esc}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 0));
+  EXPECT_FALSE(contains(result.out, "OK, ")) << result.out;
+  EXPECT_FALSE(contains(result.out, "Look at")) << result.out;
+}
+
+TEST_F(Zunstate, EscAfterNineWrongAnswersCountsNine) {
+  const RunResult result = run(kNoInstructions + "1{enter}" + repeat("x{enter}", 9) + "{esc}{enter}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 9));
+  EXPECT_TRUE(has_line(result.out, "the ones")) << result.out;
+  EXPECT_EQ(revealed_answers(result.out).size(), 9u);
+}
+
+TEST_F(Zunstate, EveryModeAnsweredRightThroughout) {
+  for (const std::string mode : {"1", "2", "3"}) {
+    SCOPED_TRACE("mode " + mode);
+    const std::string start = kNoInstructions + mode + "{enter}";
+    const RunResult first = run(start + repeat("x{enter}", 48) + "{enter}");
+    ASSERT_EQ(first.exit_code, 0) << first.err;
+    ASSERT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 48));
+    const std::vector<std::string> answers = revealed_answers(first.out);
+    ASSERT_EQ(answers.size(), 48u) << first.out;
+
+    std::string keys = start;
+    for (const std::string& answer : answers) keys += answer + "{enter}";
+    const RunResult second = run(keys);
+    EXPECT_EQ(second.exit_code, 0) << second.err;
+    EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(48, 48));
+    EXPECT_FALSE(contains(second.out, "Look at")) << second.out;
+    EXPECT_FALSE(contains(second.out, "next time.")) << second.out;
+  }
+}
+
+TEST_F(Zunstate, OneMissIsTheOne) {
+  const std::string start = kNoInstructions + "2{enter}";
+  const std::vector<std::string> answers =
+      revealed_answers(run(start + repeat("x{enter}", 48) + "{enter}").out);
+  ASSERT_EQ(answers.size(), 48u);
+  std::string keys = start + "x{enter}";
+  for (std::size_t i = 1; i < answers.size(); ++i) keys += answers[i] + "{enter}";
+  const RunResult result = run(keys + "{enter}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(47, 48));
+  EXPECT_TRUE(has_line(result.out, "the one")) << result.out;
+  EXPECT_TRUE(has_line(result.out, "<ENTER>.")) << result.out;
+}
+
+TEST_F(Zunstate, TypedAnswersIgnoreCase) {
+  const std::string start = kNoInstructions + "1{enter}";
+  const std::vector<std::string> answers =
+      revealed_answers(run(start + repeat("x{enter}", 2) + "{esc}{enter}").out);
+  ASSERT_EQ(answers.size(), 2u);
+  std::string shouted = answers[0];
+  for (char& c : shouted) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  const std::string quiet = lower_case(answers[1]);
+  const RunResult result = run(start + shouted + "{enter}" + quiet + "{enter}{esc}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(2, 2));
+}
+
+TEST_F(Zunstate, InstructionsInThreeGroupsThenTheLongerWrap) {
+  const RunResult result = run("y{enter}   1{enter}{esc}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 0));
+  EXPECT_TRUE(contains(result.out, "With this game you can learn the ")) << result.out;
+  EXPECT_TRUE(contains(result.out, "Zun c/o Pelzor Learning Lab")) << result.out;
+  // Shown instructions keep their width for the mode question.
+  EXPECT_TRUE(has_line(result.out, "I will fill in the state on the ")) << result.out;
+  EXPECT_TRUE(has_line(result.out, "map.  Do you want to:")) << result.out;
+}
+
+TEST_F(Zunstate, EscAtTheKeyPictureEndsTheGame) {
+  const RunResult result = run("y{enter}{esc}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 0));
+  EXPECT_FALSE(contains(result.out, "OK, ")) << result.out;
+}
+
+TEST_F(Zunstate, SkippedInstructionsWrapTheModeQuestionShorter) {
+  const RunResult result = run(kNoInstructions + "{esc}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(has_line(result.out, "OK, Ann, let's get started!")) << result.out;
+  EXPECT_TRUE(has_line(result.out, "I will fill in the state on ")) << result.out;
+  EXPECT_TRUE(has_line(result.out, "the map.  Do you want to:")) << result.out;
+}
+
+TEST_F(Zunstate, NamesFromOutDatKeepToTheirRow) {
+  const struct {
+    const char* out_dat;
+    const char* greeting;
+  } cases[] = {
+      {"Maximilianus\r\nLee\r\n1\r\n", "OK, Maximilian, let's get started!"},
+      {"A\x07n\x1dn\r\nLee\r\n1\r\n", "OK, Ann, let's get started!"},
+  };
+  for (const auto& c : cases) {
+    folder_.write("out.dat", c.out_dat);
+    const RunResult result = run(kNoInstructions + "{esc}");
+    EXPECT_EQ(result.exit_code, 0) << result.err;
+    EXPECT_TRUE(has_line(result.out, c.greeting)) << result.out;
+  }
+}
+
+TEST_F(Zunstate, MissingOrShortFilesAreTheRuntimesReport) {
+  // A screen-image header that promises the whole screen, and three bytes.
+  const std::string short_picture = std::string("\xfd\x00\xb8\x00\x00\x00\x40", 7) + "abc";
+  const struct {
+    std::string name;
+    bool removed;
+    std::string bytes;
+    std::string keys;
+  } cases[] = {
+      {"out.dat", true, "", "{esc}"},
+      {"outline.PIC", true, "", "n{enter}1{enter}"},
+      {"outline.PIC", false, short_picture, "n{enter}1{enter}"},
+      {"out.dat", false, "Ann\r\n", "{esc}"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScratchFolder folder;
+    folder.copy_game_data({"outline.PIC"});
+    folder.write("out.dat", kOutDat);
+    if (c.removed) {
+      std::filesystem::remove(dos_file(folder, c.name));
+    } else {
+      folder.write(c.name, c.bytes);
+    }
+    const RunResult result = run_headless("zunstate", folder, {}, c.keys);
+    EXPECT_NE(result.exit_code, 0);
+    EXPECT_NE(result.exit_code, 124) << result.err;
+    EXPECT_TRUE(contains(lower_case(result.out), lower_case(c.name))) << result.out;
+    EXPECT_FALSE(dos_exists(folder, "in.dat"));
+  }
+}
+
+}  // namespace
+}  // namespace program_tests
