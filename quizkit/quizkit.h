@@ -104,6 +104,11 @@ void write_number(int number);
 // A file that cannot be written to the end is the run-time's error report.
 void close_file();
 
+// Puts the run-time's own state back to what a program starts with: music
+// mode, note length, tempo and octave, the turtle's point and colour, the
+// random numbers, and no open file. Each quiz's entry calls it first, so a
+// second program in the same process starts afresh.
+void reset_runtime();
 // Ends the program (code 0). Never returns.
 [[noreturn]] void end_program();
 // The run-time's own error report: one line naming the trouble and the file,

@@ -1,0 +1,108 @@
+// Shared pieces of the quiz run-time's tests: a fresh machine and run-time
+// per test in graphics mode, reading text and pixels back from the screen,
+// and catching a program's end.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "platform/pc.h"
+#include "quizkit/quizkit.h"
+
+namespace quizkit_tests {
+
+class QuizkitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    pc::testing::reset();
+    reset_runtime();
+    set_screen();
+  }
+  void TearDown() override { reset_runtime(); }
+  static void type(const std::string& script) { ASSERT_TRUE(pc::testing::set_key_script(script)); }
+};
+
+// Colours of row y from x1 to x2 as digits.
+inline std::string pixels(int y, int x1, int x2) {
+  std::string out;
+  for (int x = x1; x <= x2; ++x) out += static_cast<char>('0' + pc::read_pixel(x, y));
+  return out;
+}
+
+inline int count_colour(int colour) {
+  int count = 0;
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    for (int x = 0; x < pc::kScreenWidth; ++x) count += pc::read_pixel(x, y) == colour;
+  }
+  return count;
+}
+
+// The character whose glyph the cell (1-based row and column) shows in
+// colour 3 on colour 0; '?' when none does.
+inline char cell_char(int row, int column) {
+  for (int code = 32; code < 127; ++code) {
+    const uint8_t* glyph = pc::character_glyph(static_cast<uint8_t>(code));
+    bool same = true;
+    for (int y = 0; y < 8 && same; ++y) {
+      for (int x = 0; x < 8 && same; ++x) {
+        const int want = (glyph[y] & (0x80 >> x)) ? 3 : 0;
+        same = pc::read_pixel(8 * column - 8 + x, 8 * row - 8 + y) == want;
+      }
+    }
+    if (same) return static_cast<char>(code);
+  }
+  return '?';
+}
+
+// The 40 cells of a text row as characters.
+inline std::string screen_line(int row) {
+  std::string out;
+  for (int column = 1; column <= pc::kGraphicsColumns; ++column) out += cell_char(row, column);
+  return out;
+}
+
+// The exit code with which f ends the program, or -1 when it returns.
+inline int exit_code_of(const std::function<void()>& f) {
+  try {
+    f();
+  } catch (const pc::ProgramExit& exit) {
+    return exit.code;
+  }
+  return -1;
+}
+
+// A fresh folder of the test's own; removed afterwards.
+class TempFolder {
+ public:
+  TempFolder() {
+    path_ = std::filesystem::temp_directory_path() /
+            ("zun-quizkit-" + std::to_string(::getpid()) + "-" +
+             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::remove_all(path_);
+    std::filesystem::create_directories(path_);
+  }
+  ~TempFolder() { std::filesystem::remove_all(path_); }
+  const std::filesystem::path& path() const { return path_; }
+  std::string file(const std::string& name) const { return (path_ / name).string(); }
+  void write(const std::string& name, const std::string& bytes) const {
+    std::ofstream(path_ / name, std::ios::binary) << bytes;
+  }
+  std::string read(const std::string& name) const {
+    std::ifstream in(path_ / name, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+  }
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace quizkit_tests
