@@ -77,7 +77,7 @@ struct Stage {
 };
 
 struct Picture {
-  std::string name;  // file name without .pic; the game file is name.cpr
+  std::string name;  // file name without .draw; the game file is name.cpr
   std::string file;
   std::vector<Command> commands;
   std::vector<Piece> pieces;
@@ -87,6 +87,7 @@ struct Picture {
 };
 
 struct Sources {
+  std::string dir;  // the assets folder they were read from
   std::vector<Sprite> sprites;
   Font font;
   std::vector<Picture> pictures;  // sorted by name; the font picture last
@@ -96,7 +97,7 @@ struct Sources {
 [[noreturn]] void fail(const Origin& origin, const std::string& message);
 
 // Reads assets_dir/sprites/*.txt, assets_dir/font/chrset.txt and
-// assets_dir/pictures/*.pic, checks every reference, and draws each picture.
+// assets_dir/pictures/*.draw, checks every reference, and draws each picture.
 // The font becomes the picture "chrset" with the piece "font".
 Sources load_sources(const std::string& assets_dir);
 
@@ -106,14 +107,34 @@ const Piece* find_piece(const Sources& sources, const std::string& picture, cons
                         std::string* why = nullptr);
 const Picture* find_picture(const Sources& sources, const std::string& name);
 
+// Written beside and renamed, so that a failed build never leaves half a
+// file; fails with a message when it cannot be written.
+void write_file(const std::string& path, const uint8_t* bytes, size_t count);
+
 // Packs a canvas into a 16392-byte picture buffer in the interlaced layout.
 std::vector<uint8_t> pack_picture(const Canvas& canvas);
 Canvas unpack_picture(const uint8_t* buffer);
 
-// Builds every game file into out_dir and a list of pieces and placements
-// into manifest (when not empty). Returns the number of files written.
+// The states quiz's map, drawn from assets_dir/map/states.json and
+// capitals.json: colours as the picture holds them, and the state (0 to 47,
+// the state table's order) or -1 that each pixel was given, borders
+// included.
+struct MapPicture {
+  Canvas canvas{};
+  std::array<int8_t, kWidth * kHeight> region{};
+};
+MapPicture draw_map(const std::string& assets_dir);
+
+// Builds every data file of the game folder into out_dir and a list of the
+// files, pieces and placements into manifest (when not empty); writes the
+// map's region bytes (one a pixel, 0 or the state's number 1 to 48) to
+// map_regions when not empty. Returns the number of files written.
 int build_game_files(const Sources& sources, const std::string& out_dir,
-                     const std::string& manifest);
+                     const std::string& manifest, const std::string& map_regions = "");
+
+// Writes the host pictures of sprites/quiz_host.txt as the C++ include file
+// that the states quiz builds them from.
+void write_host_pictures(const Sources& sources, const std::string& path);
 
 // Renders the built pictures of game_dir into out_dir: name.png with every
 // piece outlined and named, name_scene.png with the pair and show

@@ -1,18 +1,22 @@
-// Writing the game files: each picture through the library's own encoder.
+// Writing the game files: each picture through the library's own encoder,
+// the map through its screen-image writer.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "assets/assets.h"
 #include "picture/picture.h"
+#include "platform/pc.h"
+#include "statequiz/statequiz.h"
 
 namespace assets {
 
 namespace {
 
-int row_offset(int y) { return (y / 2) * 80 + (y % 2 == 1 ? 8192 : 0); }
+int row_offset(int y) { return pc::screen_row_offset(y); }
 
-// Written beside and renamed, so that a failed build never leaves half a file.
+}  // namespace
+
 void write_file(const std::string& path, const uint8_t* bytes, size_t count) {
   const std::string temporary = path + ".part";
   {
@@ -24,8 +28,6 @@ void write_file(const std::string& path, const uint8_t* bytes, size_t count) {
   std::filesystem::rename(temporary, path, error);
   if (error) fail({path, 0}, "cannot be written: " + error.message());
 }
-
-}  // namespace
 
 std::vector<uint8_t> pack_picture(const Canvas& canvas) {
   std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
@@ -48,8 +50,47 @@ Canvas unpack_picture(const uint8_t* buffer) {
   return canvas;
 }
 
+namespace {
+
+struct BuildOptions {
+  std::string map_regions;
+};
+
+// The map as a screen-image file, written by the library's own writer.
+void write_map(const Sources& sources, const std::string& path, const BuildOptions& options) {
+  const MapPicture map = draw_map(sources.dir);
+  const std::vector<uint8_t> buffer = pack_picture(map.canvas);
+  const std::string temporary = path + ".part";
+  std::error_code error;
+  std::filesystem::remove(temporary, error);
+  save_picture(temporary.c_str(), buffer.data());
+  if (std::filesystem::file_size(temporary, error) != 7 + kScreenImageBytes || error) {
+    fail({path, 0}, "cannot be written");
+  }
+  std::filesystem::rename(temporary, path, error);
+  if (error) fail({path, 0}, "cannot be written: " + error.message());
+  if (!options.map_regions.empty()) {
+    std::vector<uint8_t> regions(map.region.size());
+    for (size_t i = 0; i < regions.size(); ++i)
+      regions[i] = static_cast<uint8_t>(map.region[i] + 1);
+    write_file(options.map_regions, regions.data(), regions.size());
+  }
+}
+
+// The data files besides the pictures: a name in the game folder and what
+// writes it there.
+struct DataFile {
+  const char* name;
+  void (*write)(const Sources& sources, const std::string& path, const BuildOptions& options);
+};
+constexpr DataFile kDataFiles[] = {
+    {kMapFile, write_map},
+};
+
+}  // namespace
+
 int build_game_files(const Sources& sources, const std::string& out_dir,
-                     const std::string& manifest) {
+                     const std::string& manifest, const std::string& map_regions) {
   std::error_code error;
   std::filesystem::create_directories(out_dir, error);
   if (error) fail({out_dir, 0}, "cannot be made: " + error.message());
@@ -61,12 +102,19 @@ int build_game_files(const Sources& sources, const std::string& out_dir,
     const int length = compress_picture(buffer.data(), stream.data(), kLongestPattern);
     write_file(out_dir + "/" + picture.name + ".cpr", stream.data(), static_cast<size_t>(length));
     ++written;
+    list += "file " + picture.name + ".cpr\n";
     list += "picture " + picture.name + "\n";
     for (const Piece& p : picture.pieces) {
       list += "piece " + p.picture + " " + p.name + " " + std::to_string(p.x) + " " +
               std::to_string(p.y) + " " + std::to_string(p.width_bytes) + " " +
               std::to_string(p.height) + "\n";
     }
+  }
+  const BuildOptions options{map_regions};
+  for (const DataFile& file : kDataFiles) {
+    file.write(sources, out_dir + "/" + file.name, options);
+    ++written;
+    list += std::string("file ") + file.name + "\n";
   }
   // Placements name their pieces by picture, and stages by what lies under them.
   for (const Picture& picture : sources.pictures) {

@@ -10,6 +10,7 @@
 
 #include "assets/assets.h"
 #include "picture/picture.h"
+#include "statequiz/statequiz.h"
 
 namespace assets {
 
@@ -218,6 +219,135 @@ void place(Canvas& scene, const Canvas& source, const Piece& piece, const Canvas
   }
 }
 
+// The fill the states quiz paints its map with: every pixel 4-connected to
+// the seed that is not of the border colour.
+void fill(Canvas& canvas, int x, int y, int colour, int border) {
+  if (x < 0 || y < 0 || x >= kWidth || y >= kHeight || canvas[y * kWidth + x] == border) return;
+  std::vector<int> stack = {y * kWidth + x};
+  std::vector<uint8_t> seen(canvas.size(), 0);
+  seen[stack.back()] = 1;
+  while (!stack.empty()) {
+    const int i = stack.back();
+    stack.pop_back();
+    canvas[i] = static_cast<uint8_t>(colour);
+    const int px = i % kWidth, py = i / kWidth;
+    const int next[4][2] = {{px + 1, py}, {px - 1, py}, {px, py + 1}, {px, py - 1}};
+    for (const auto& n : next) {
+      if (n[0] < 0 || n[1] < 0 || n[0] >= kWidth || n[1] >= kHeight) continue;
+      const int j = n[1] * kWidth + n[0];
+      if (seen[j] || canvas[j] == border) continue;
+      seen[j] = 1;
+      stack.push_back(j);
+    }
+  }
+}
+
+Canvas load_map(const std::string& game_dir) {
+  const std::string path = game_dir + "/" + kMapFile;
+  std::ifstream in(path, std::ios::binary);
+  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                             std::istreambuf_iterator<char>());
+  if (bytes.size() != 7 + static_cast<size_t>(kScreenImageBytes)) {
+    fail({path, 0}, "missing or not a screen-image file: build the game files first");
+  }
+  return unpack_picture(bytes.data() + 7);
+}
+
+// The map as the quiz shows it: the black corner, then the red sea.
+Canvas map_on_screen(const Canvas& map) {
+  Canvas screen = map;
+  for (int y = 0; y <= 4; ++y) {
+    for (int x = 0; x <= 4; ++x) screen[y * kWidth + x] = 0;
+  }
+  fill(screen, 0, 0, 2, 3);
+  return screen;
+}
+
+void blit_rgb(Image& image, const std::vector<uint32_t>& rgb, int left, int top, int scale) {
+  for (int y = 0; y < kHeight * scale; ++y) {
+    for (int x = 0; x < kWidth * scale; ++x) {
+      set(image, left + x, top + y, rgb[(y / scale) * kWidth + x / scale]);
+    }
+  }
+}
+
+// outline.png: the built map; outline_states.png: each state filled from its
+// point in a colour of its own (a fill that leaks shows as one colour over
+// two states); outline_quiz.png: a panel for each question, its state green
+// and its capital's red plus on the red sea.
+int write_map_sheets(const std::string& game_dir, const std::string& out_dir, int scale) {
+  const Canvas map = load_map(game_dir);
+  Image plain = make_image(kWidth * scale, kHeight * scale, 0);
+  blit_canvas(plain, map, 0, 0, scale);
+  write_png(out_dir + "/outline.png", plain);
+
+  Canvas filled = map_on_screen(map);
+  std::vector<int> owner(filled.size(), -1);
+  for (int s = 0; s < kStateCount; ++s) {
+    Canvas one = filled;
+    fill(one, kStateRows[s].x, kStateRows[s].y, 1, 3);
+    for (size_t i = 0; i < one.size(); ++i) {
+      if (one[i] == 1 && filled[i] != 1) owner[i] = owner[i] == -1 ? s : -2;
+    }
+  }
+  std::vector<uint32_t> rgb(filled.size());
+  for (size_t i = 0; i < rgb.size(); ++i) {
+    const int s = owner[i];
+    const uint32_t hue = static_cast<uint32_t>(s * 2654435761u);
+    rgb[i] = s == -2 ? 0xFFFFFF : s >= 0 ? (0x404040 | (hue & 0xBFBFBF)) : kPalette[filled[i]];
+  }
+  Image states = make_image(kWidth * scale, kHeight * scale, 0);
+  blit_rgb(states, rgb, 0, 0, scale);
+  for (int s = 0; s < kStateCount; ++s) {
+    const std::string label = kStateRows[s].abbreviation;
+    draw_label(states, label, kStateRows[s].x * scale - 3, kStateRows[s].y * scale - 2, 1,
+               kLabelInk);
+  }
+  write_png(out_dir + "/outline_states.png", states);
+
+  const int across = 6, caption = 12, gap = 6;
+  const int down = (kStateCount + across - 1) / across;
+  Image quiz =
+      make_image(across * (kWidth + gap) - gap, down * (kHeight + caption + gap), kSheetPaper);
+  for (int s = 0; s < kStateCount; ++s) {
+    Canvas panel = filled;
+    fill(panel, kStateRows[s].x, kStateRows[s].y, 1, 3);
+    const int x = kStateRows[s].x, y = kStateRows[s].y;
+    const int plus[5][2] = {{x, y}, {x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}};
+    for (const auto& p : plus) panel[p[1] * kWidth + p[0]] = 2;
+    const int left = (s % across) * (kWidth + gap), top = (s / across) * (kHeight + caption + gap);
+    draw_label(quiz, std::to_string(s + 1) + " " + kStateRows[s].name, left + 2, top + 3, 1,
+               kLabelInk);
+    blit_canvas(quiz, panel, left, top + caption, 1);
+  }
+  write_png(out_dir + "/outline_quiz.png", quiz);
+  return 3;
+}
+
+// The states quiz's host pictures at the place of their sprites, on black.
+int write_host_sheet(const Sources& sources, const std::string& out_dir, int scale) {
+  const char* names[] = {"host_point_left", "host_point_down_left", "host_point_up_left"};
+  const int cell = 51 * scale + 16;
+  Image image = make_image(3 * cell, cell + 16, kSheetPaper);
+  int found = 0;
+  for (int k = 0; k < 3; ++k) {
+    const Sprite* sprite = find_sprite(sources, names[k]);
+    if (sprite == nullptr) continue;
+    ++found;
+    const int left = k * cell + 8, top = 24;
+    draw_label(image, names[k], left, 6, 1, kLabelInk);
+    for (int y = 0; y < sprite->height * scale; ++y) {
+      for (int x = 0; x < sprite->width * scale; ++x) {
+        const int c = sprite->pixels[(y / scale) * sprite->width + x / scale];
+        set(image, left + x, top + y, kPalette[std::max(c, 0)]);
+      }
+    }
+  }
+  if (found == 0) return 0;
+  write_png(out_dir + "/quiz_host.png", image);
+  return 1;
+}
+
 }  // namespace
 
 int write_contact_sheets(const Sources& sources, const std::string& game_dir,
@@ -271,6 +401,8 @@ int write_contact_sheets(const Sources& sources, const std::string& game_dir,
     write_png(out_dir + "/" + picture.name + "_scene.png", image);
     ++written;
   }
+  written += write_map_sheets(game_dir, out_dir, scale);
+  written += write_host_sheet(sources, out_dir, scale);
   return written;
 }
 

@@ -1,8 +1,12 @@
-// zun_assetc: builds the game's picture files from the artwork sources.
+// zun_assetc: builds the game's data files from the artwork sources.
 //
-//   zun_assetc [--assets DIR] [--out DIR] [--manifest FILE]
-//       draws every DIR/pictures/*.pic (with every sprite of DIR/sprites/*.txt)
-//       and the font DIR/font/chrset.txt, and writes NAME.cpr for each.
+//   zun_assetc [--assets DIR] [--out DIR] [--manifest FILE] [--map-regions FILE]
+//       draws every DIR/pictures/*.draw (with every sprite of DIR/sprites/*.txt)
+//       and the font DIR/font/chrset.txt, and writes NAME.cpr for each; draws
+//       the states quiz's map from DIR/map/ into outline.PIC (and the state
+//       of each of its pixels into the regions file).
+//   zun_assetc --host-pictures FILE [--assets DIR]
+//       writes the states quiz's host pictures as a C++ include file.
 //   zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]
 //       renders the built pictures of the game folder as contact sheets.
 //
@@ -38,9 +42,11 @@
 namespace {
 
 int usage() {
-  std::fprintf(stderr,
-               "usage: zun_assetc [--assets DIR] [--out DIR] [--manifest FILE]\n"
-               "       zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]\n");
+  std::fprintf(
+      stderr,
+      "usage: zun_assetc [--assets DIR] [--out DIR] [--manifest FILE] [--map-regions FILE]\n"
+      "       zun_assetc --host-pictures FILE [--assets DIR]\n"
+      "       zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]\n");
   return 2;
 }
 
@@ -52,6 +58,8 @@ int main(int argc, char** argv) {
   std::string game_dir = ZUN_GAME_DIR;
   std::string manifest;
   std::string contact_dir;
+  std::string map_regions;
+  std::string host_pictures;
   int scale = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -65,6 +73,10 @@ int main(int argc, char** argv) {
       game_dir = value;
     } else if (option == "--manifest") {
       manifest = value;
+    } else if (option == "--map-regions") {
+      map_regions = value;
+    } else if (option == "--host-pictures") {
+      host_pictures = value;
     } else if (option == "--contact") {
       contact_dir = value;
     } else if (option == "--scale") {
@@ -76,12 +88,17 @@ int main(int argc, char** argv) {
   }
   init_screen_tables();
   const assets::Sources sources = assets::load_sources(assets_dir);
+  if (!host_pictures.empty()) {
+    assets::write_host_pictures(sources, host_pictures);
+    std::printf("zun_assetc: host pictures in %s\n", host_pictures.c_str());
+    return 0;
+  }
   if (!contact_dir.empty()) {
     const int count = assets::write_contact_sheets(sources, game_dir, contact_dir, scale);
     std::printf("zun_assetc: %d contact sheets in %s\n", count, contact_dir.c_str());
     return 0;
   }
-  const int count = assets::build_game_files(sources, out_dir, manifest);
-  std::printf("zun_assetc: %d picture files in %s\n", count, out_dir.c_str());
+  const int count = assets::build_game_files(sources, out_dir, manifest, map_regions);
+  std::printf("zun_assetc: %d data files in %s\n", count, out_dir.c_str());
   return 0;
 }

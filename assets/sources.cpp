@@ -630,6 +630,7 @@ const Piece* find_piece(const Sources& sources, const std::string& picture, cons
 
 Sources load_sources(const std::string& assets_dir) {
   Sources sources;
+  sources.dir = assets_dir;
   for (const std::string& file : files_ending(assets_dir + "/sprites", ".txt")) {
     read_sprites(file, sources.sprites);
   }
@@ -645,7 +646,7 @@ Sources load_sources(const std::string& assets_dir) {
   const std::string font_file = assets_dir + "/font/chrset.txt";
   if (fs::exists(font_file)) read_font(font_file, sources.font);
 
-  for (const std::string& file : files_ending(assets_dir + "/pictures", ".pic")) {
+  for (const std::string& file : files_ending(assets_dir + "/pictures", ".draw")) {
     Picture picture;
     read_picture(file, picture);
     if (picture.name == "chrset") fail({file, 0}, "chrset is made from the font source");

@@ -2,8 +2,10 @@
 // pieces where the scenes cut them, masks that fit their images, and a
 // build that gives the same bytes every time.
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -65,6 +67,7 @@ struct Placement {
 };
 
 struct Manifest {
+  std::vector<std::string> files;  // every data file of the game folder
   std::vector<std::string> pictures;
   std::map<std::string, Piece> pieces;  // by "picture/name"
   std::vector<Placement> placements;
@@ -79,7 +82,11 @@ const Manifest& manifest() {
       std::istringstream words(line);
       std::string kind;
       words >> kind;
-      if (kind == "picture") {
+      if (kind == "file") {
+        std::string name;
+        words >> name;
+        m.files.push_back(name);
+      } else if (kind == "picture") {
         std::string name;
         words >> name;
         m.pictures.push_back(name);
@@ -297,7 +304,7 @@ TEST(GamePictures, SameSourcesGiveTheSameBytes) {
     EXPECT_EQ(first, read_bytes(kGameDir + "/" + name)) << name << " in the game folder is stale";
     ++compared;
   }
-  EXPECT_EQ(compared, static_cast<int>(manifest().pictures.size()));
+  EXPECT_EQ(compared, static_cast<int>(manifest().files.size()));
   fs::remove_all(scratch);
 }
 
@@ -377,6 +384,209 @@ TEST(GamePictures, TitleAndNameEntryEraseWithoutTraces) {
   for (int y = 72; y < 136; ++y) {
     for (int x = 128; x < 304; ++x) ASSERT_EQ(screen.at(x, y), 0) << x << "," << y;
   }
+}
+
+// ---------------------------------------------------------------------------
+// The compiler's other outputs, and its word on damaged sources.
+
+struct Compiled {
+  int exit_code = -1;
+  std::string err;
+};
+
+// Runs the compiler with the arguments (quoted as given) in a shell.
+Compiled run_compiler(const std::string& arguments, const fs::path& scratch) {
+  const fs::path err = scratch / "compiler.err";
+  const std::string command =
+      "'" + kCompiler + "' " + arguments + " > /dev/null 2> '" + err.string() + "'";
+  const int status = std::system(command.c_str());
+  Compiled result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  std::ifstream in(err);
+  std::getline(in, result.err, '\0');
+  return result;
+}
+
+// A copy of the artwork sources to damage.
+struct SourceCopy {
+  fs::path root = fs::temp_directory_path() / ("zun_sources_" + std::to_string(getpid()));
+  fs::path assets = root / "assets";
+  SourceCopy() {
+    fs::remove_all(root);
+    fs::create_directories(root);
+    fs::copy(ZUN_ASSETS_DIR, assets, fs::copy_options::recursive);
+  }
+  ~SourceCopy() { fs::remove_all(root); }
+  void write(const std::string& name, const std::string& text) const {
+    std::ofstream(assets / name, std::ios::binary | std::ios::trunc) << text;
+  }
+};
+
+TEST(GameData, EveryListedDataFileIsInTheGameFolder) {
+  ASSERT_FALSE(manifest().files.empty()) << kManifest;
+  bool map = false;
+  for (const std::string& name : manifest().files) {
+    EXPECT_TRUE(fs::exists(kGameDir + "/" + name)) << name;
+    map = map || name == "outline.PIC";
+  }
+  EXPECT_TRUE(map) << "the states quiz's map is not among the data files";
+}
+
+TEST(GameData, DamagedMapSourcesFailWithOneLine) {
+  const SourceCopy copy;
+  const std::string states = "map/states.json", capitals = "map/capitals.json";
+  std::ifstream in(copy.assets / states);
+  std::string whole((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::string no_ohio = whole;
+  no_ohio.replace(no_ohio.find("\"OHIO\""), 6, "\"OHIOO\"");
+  std::ifstream capitals_in(copy.assets / capitals);
+  std::string far_north((std::istreambuf_iterator<char>(capitals_in)),
+                        std::istreambuf_iterator<char>());
+  far_north.replace(far_north.find("[-86.30, 32.38]"), 15, "[-86.30, 132.38]");
+  struct Case {
+    const char* what;
+    std::string file, text, said;
+  };
+  const Case cases[] = {
+      {"missing", states, "", "states.json: cannot be read"},
+      {"cut short", states, whole.substr(0, whole.size() / 2), "is not valid JSON"},
+      {"a state left out", states, no_ohio, "has no outline for OHIO"},
+      {"no capitals", capitals, "{\"capitals\": 5}", "has no \"capitals\" object"},
+      {"a capital off the globe", capitals, far_north, "ALABAMA holds a point off the globe"},
+  };
+  for (const Case& c : cases) {
+    const SourceCopy fresh;
+    if (c.text.empty()) {
+      fs::remove(fresh.assets / c.file);
+    } else {
+      fresh.write(c.file, c.text);
+    }
+    const fs::path out = fresh.root / "game";
+    const Compiled run = run_compiler(
+        "--assets '" + fresh.assets.string() + "' --out '" + out.string() + "'", fresh.root);
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out / "outline.PIC")) << c.what;
+  }
+}
+
+// The sprite's colours by its source text: '.' and 'k' black.
+std::vector<int> sprite_colours(const std::string& file, const std::string& name, int& width) {
+  std::ifstream in(file);
+  std::vector<int> colours;
+  bool open = false;
+  width = 0;
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!open) {
+      open = line == "sprite " + name;
+      continue;
+    }
+    if (line == "end") break;
+    if (line.empty() || line[0] == ';') continue;
+    width = static_cast<int>(line.size());
+    for (char c : line)
+      colours.push_back(
+          std::string(".kgry").find(c) > 0 ? static_cast<int>(std::string("kgry").find(c)) : 0);
+  }
+  return colours;
+}
+
+// "constexpr int NAME = 23;" and "constexpr int16_t NAME[] = {1, -2, ...};"
+std::map<std::string, std::vector<long>> include_constants(const std::string& text) {
+  std::map<std::string, std::vector<long>> constants;
+  std::istringstream in(text);
+  std::string word, name;
+  while (in >> word) {
+    if (word != "constexpr") continue;
+    in >> word >> name;
+    const bool array = name.size() > 2 && name.compare(name.size() - 2, 2, "[]") == 0;
+    if (array) name.resize(name.size() - 2);
+    std::vector<long>& values = constants[name];
+    std::string token;
+    in >> token;  // =
+    char c = 0;
+    if (array) in >> c;  // {
+    while (in >> std::ws && in.peek() != '}' && in.peek() != ';') {
+      long value = 0;
+      in >> value;
+      values.push_back(value);
+      in >> std::ws;
+      if (in.peek() == ',') in.get();
+    }
+    in.ignore(2);
+  }
+  return constants;
+}
+
+TEST(GameData, HostPictureWordsDecodeToTheSprites) {
+  const fs::path scratch = fs::temp_directory_path() / ("zun_host_" + std::to_string(getpid()));
+  fs::create_directories(scratch);
+  const fs::path include = scratch / "host_pictures.inc";
+  const Compiled run = run_compiler("--host-pictures '" + include.string() + "'", scratch);
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  std::ifstream in(include);
+  const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(
+      text.rfind("// Made by zun_assetc from assets/sprites/quiz_host.txt; do not edit.\n", 0), 0u);
+  const auto constants = include_constants(text);
+  struct Picture {
+    const char* sprite;
+    const char* name;
+  };
+  for (const Picture& p : {Picture{"host_point_left", "HostPointLeft"},
+                           Picture{"host_point_down_left", "HostPointDownLeft"},
+                           Picture{"host_point_up_left", "HostPointUpLeft"}}) {
+    const std::string skipped_name = std::string("k") + p.name + "Skipped";
+    const std::string words_name = std::string("k") + p.name + "Words";
+    ASSERT_EQ(constants.count(skipped_name), 1u) << skipped_name;
+    ASSERT_EQ(constants.count(words_name), 1u) << words_name;
+    const long skipped = constants.at(skipped_name).at(0);
+    const std::vector<long>& words = constants.at(words_name);
+    ASSERT_EQ(skipped + static_cast<long>(words.size()), 332) << p.sprite;
+    ASSERT_NE(words.front(), 0) << p.sprite << " keeps a zero word first";
+    EXPECT_EQ(words.back() & 0xFF00, 0) << p.sprite << ": the last word has one byte";
+    // Back to bytes, rows of 13, four pixels a byte from the high bits.
+    std::vector<int> bytes(2 * 332, 0);
+    for (size_t k = 0; k < words.size(); ++k) {
+      ASSERT_TRUE(words[k] >= -32768 && words[k] <= 32767) << p.sprite;
+      const unsigned word = static_cast<uint16_t>(words[k]);
+      bytes[2 * (skipped + k)] = word & 0xFF;
+      bytes[2 * (skipped + k) + 1] = word >> 8;
+    }
+    int width = 0;
+    const std::vector<int> colours =
+        sprite_colours(std::string(ZUN_ASSETS_DIR) + "/sprites/quiz_host.txt", p.sprite, width);
+    ASSERT_EQ(width, 51) << p.sprite;
+    ASSERT_EQ(colours.size(), 51u * 51u) << p.sprite;
+    int differ = 0, padding = 0;
+    for (int y = 0; y < 51; ++y) {
+      for (int x = 0; x < 52; ++x) {
+        const int pixel = (bytes[y * 13 + x / 4] >> (6 - 2 * (x % 4))) & 3;
+        if (x == 51) {
+          padding += pixel != 0;
+        } else {
+          differ += pixel != colours[y * 51 + x];
+        }
+      }
+    }
+    EXPECT_EQ(differ, 0) << p.sprite;
+    EXPECT_EQ(padding, 0) << p.sprite;
+  }
+  fs::remove_all(scratch);
+}
+
+TEST(GameData, HostPicturesNeedTheirSprites) {
+  const SourceCopy copy;
+  fs::remove(copy.assets / "sprites/quiz_host.txt");
+  const fs::path include = copy.root / "host_pictures.inc";
+  const Compiled run = run_compiler(
+      "--assets '" + copy.assets.string() + "' --host-pictures '" + include.string() + "'",
+      copy.root);
+  EXPECT_EQ(run.exit_code, 1);
+  EXPECT_NE(run.err.find("has no sprite host_point_left"), std::string::npos) << run.err;
+  EXPECT_FALSE(fs::exists(include));
 }
 
 }  // namespace

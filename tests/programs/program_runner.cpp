@@ -28,9 +28,13 @@ ScratchFolder::~ScratchFolder() {
 void ScratchFolder::copy_game_data(const std::vector<std::string>& names) const {
   const fs::path game = ZUN_GAME_DIR;
   if (names.empty()) {
-    for (const auto& entry : fs::directory_iterator(game))
-      if (entry.path().extension() == ".cpr")
-        fs::copy_file(entry.path(), path_ / entry.path().filename());
+    // Every data file; the programs are the executable files.
+    for (const auto& entry : fs::directory_iterator(game)) {
+      if (!entry.is_regular_file()) continue;
+      const fs::perms perms = entry.status().permissions();
+      if ((perms & fs::perms::owner_exec) != fs::perms::none) continue;
+      fs::copy_file(entry.path(), path_ / entry.path().filename());
+    }
     return;
   }
   for (const auto& name : names) fs::copy_file(game / name, path_ / name);

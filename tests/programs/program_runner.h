@@ -25,7 +25,7 @@ class ScratchFolder {
 
   const std::filesystem::path& path() const { return path_; }
   std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
-  // Copies the named data files (or every .cpr when empty) of the game folder here.
+  // Copies the named data files (or every data file when empty) of the game folder here.
   void copy_game_data(const std::vector<std::string>& names = {}) const;
   void write(const std::string& name, const std::string& bytes) const;
   std::string read(const std::string& name) const;
