@@ -257,24 +257,7 @@ void put_image(int x, int y, const image_array& image, put_action action) {
 
 namespace {
 
-struct turtle_reader {
-  const std::string& text;
-  std::size_t at = 0;
-
-  void skip_blanks() {
-    while (at < text.size() && (text[at] == ' ' || text[at] == ';' || text[at] == '\t')) ++at;
-  }
-  bool more() {
-    skip_blanks();
-    return at < text.size();
-  }
-  char next_letter() {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(text[at++])));
-  }
-  bool digit_here() {
-    skip_blanks();
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
-  }
+struct turtle_reader : command_reader {
   long long number() {
     long long value = 0;
     while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]))) {
@@ -367,7 +350,7 @@ void reset_turtle() {
 }
 
 void draw_path(const std::string& commands) {
-  turtle_reader in{commands};
+  turtle_reader in{{commands}};
   while (in.more()) {
     const std::size_t start = in.at;
     if (!turtle_command(in)) {

@@ -53,26 +53,7 @@ void queue_note(int note, int length, int dots) {
   pc::queue_tone(divisor, ms);
 }
 
-struct music_reader {
-  const std::string& text;
-  std::size_t at = 0;
-
-  void skip_blanks() {
-    while (at < text.size() && (text[at] == ' ' || text[at] == ';' || text[at] == '\t')) ++at;
-  }
-  bool more() {
-    skip_blanks();
-    return at < text.size();
-  }
-  char peek() {
-    skip_blanks();
-    return at < text.size() ? static_cast<char>(std::tolower(static_cast<unsigned char>(text[at])))
-                            : '\0';
-  }
-  bool digit_here() {
-    skip_blanks();
-    return at < text.size() && std::isdigit(static_cast<unsigned char>(text[at]));
-  }
+struct music_reader : command_reader {
   // Digits within the range; false when none stand there or out of range.
   bool number(range allowed, long& value) {
     if (!digit_here()) return false;
@@ -170,7 +151,7 @@ void reset_music() {
 }
 
 void play_tune(const std::string& music) {
-  music_reader in{music};
+  music_reader in{{music}};
   while (in.more()) {
     const std::size_t start = in.at;
     if (!music_command(in)) {

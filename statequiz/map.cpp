@@ -73,7 +73,8 @@ std::string title_case(const std::string& name) {
   }
   for (std::size_t i = 0; i < shown.size(); ++i) {
     const bool starts_word = i == 0 || shown[i - 1] == ' ';
-    if (starts_word && shown[i] >= 'a' && shown[i] <= 'z') shown[i] = static_cast<char>(shown[i] - 32);
+    if (starts_word && shown[i] >= 'a' && shown[i] <= 'z')
+      shown[i] = static_cast<char>(shown[i] - 32);
   }
   return shown;
 }

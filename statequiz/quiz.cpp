@@ -21,7 +21,7 @@ image_array host_point_up_left;
 
 namespace {
 
-const std::array<const char*, 6> kPraise = {"Great!",    "Fantastic!", "Super!",
+const std::array<const char*, 6> kPraise = {"Great!",     "Fantastic!", "Super!",
                                             "Nice work!", "Yes! Yes!",  "Good job!"};
 const std::array<const char*, 3> kModeLabels = {"1. Name the state.", "2. Name the capital.",
                                                 "3. Give the abbreviation."};
@@ -56,7 +56,8 @@ struct instruction_group {
   int start_y;
   int step_y;
 };
-constexpr std::array<instruction_group, 3> kGroups = {{{0, 2, 60, 38}, {3, 5, 60, 30}, {6, 7, 70, 24}}};
+constexpr std::array<instruction_group, 3> kGroups = {
+    {{0, 2, 60, 38}, {3, 5, 60, 30}, {6, 7, 70, 24}}};
 constexpr int kInstructionWidth = 33;
 constexpr int kShortWidth = 30;
 constexpr int kHostX = 250;
@@ -143,7 +144,8 @@ void show_instructions() {
       pause(2);
       // In the first two groups Zun stays by the last paragraph while the
       // key picture waits.
-      if (last_group || p != group.last) put_image(kHostX, y, host_point_left, put_action::exclusive);
+      if (last_group || p != group.last)
+        put_image(kHostX, y, host_point_left, put_action::exclusive);
       y += group.step_y;
     }
     if (!last_group) {

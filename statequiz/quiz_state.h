@@ -12,7 +12,7 @@ constexpr int kNameLimit = 10;  // as the menu shell keeps names
 // The game state, alive from start to end.
 extern std::string first_name;
 extern std::string last_name;
-extern int mode;  // 1 name the state, 2 name the capital, 3 give the abbreviation
+extern int mode;                    // 1 name the state, 2 name the capital, 3 give the abbreviation
 extern int order[kStateCount + 1];  // 1-based: order[1] to order[48]
 extern bool used[kStateCount + 1];
 extern int question_number;

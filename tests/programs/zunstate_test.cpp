@@ -98,7 +98,8 @@ TEST_F(Zunstate, EscAtTheFirstPromptWritesNothingRight) {
 }
 
 TEST_F(Zunstate, EscAfterNineWrongAnswersCountsNine) {
-  const RunResult result = run(kNoInstructions + "1{enter}" + repeat("x{enter}", 9) + "{esc}{enter}");
+  const RunResult result =
+      run(kNoInstructions + "1{enter}" + repeat("x{enter}", 9) + "{esc}{enter}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 9));
   EXPECT_TRUE(has_line(result.out, "the ones")) << result.out;

@@ -17,6 +17,7 @@
 
 #include "picture/picture.h"
 #include "platform/pc.h"
+#include "tests/unit/program_exit.h"
 
 namespace picture_tests {
 
@@ -42,15 +43,7 @@ inline std::vector<uint8_t> screen_copy() {
 // What the console printed since the transcript had `from` characters.
 inline std::string printed_since(size_t from) { return pc::testing::transcript().substr(from); }
 
-// The exit code with which f ends the program, or -1 when it returns.
-inline int exit_code_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::ProgramExit& exit) {
-    return exit.code;
-  }
-  return -1;
-}
+using test_support::exit_code_of;
 
 // A picture buffer block with canary bytes on both sides.
 class GuardedPicture {

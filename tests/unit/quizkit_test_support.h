@@ -15,6 +15,7 @@
 
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
+#include "tests/unit/program_exit.h"
 
 namespace quizkit_tests {
 
@@ -68,15 +69,7 @@ inline std::string screen_line(int row) {
   return out;
 }
 
-// The exit code with which f ends the program, or -1 when it returns.
-inline int exit_code_of(const std::function<void()>& f) {
-  try {
-    f();
-  } catch (const pc::ProgramExit& exit) {
-    return exit.code;
-  }
-  return -1;
-}
+using test_support::exit_code_of;
 
 // A fresh folder of the test's own; removed afterwards.
 class TempFolder {

@@ -18,8 +18,12 @@ TEST(StatequizTitleCase, FirstLetterOfEveryWord) {
     const char* stored;
     const char* shown;
   } cases[] = {
-      {"WASHINGTON", "Washington"}, {"NEW YORK", "New York"},     {"ST PAUL", "St Paul"},
-      {"SALT LAKE CITY", "Salt Lake City"}, {"A", "A"}, {"", ""},
+      {"WASHINGTON", "Washington"},
+      {"NEW YORK", "New York"},
+      {"ST PAUL", "St Paul"},
+      {"SALT LAKE CITY", "Salt Lake City"},
+      {"A", "A"},
+      {"", ""},
   };
   for (const auto& c : cases) EXPECT_EQ(title_case(c.stored), c.shown) << c.stored;
 }
