@@ -1,5 +1,6 @@
 // A scratch game folder in which geomenu makes a return run after the states
-// quiz: the game's pictures, out.dat and in.dat. Shared by the window benches.
+// quiz: the game's data files, out.dat and in.dat. Shared by the window
+// benches.
 #pragma once
 
 #include <stdlib.h>
@@ -16,21 +17,37 @@ inline std::filesystem::path game_folder(int argc, char** argv) {
   return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "game";
 }
 
-// Makes /tmp/<prefix>.XXXXXX; false when it can't or the game has no pictures.
+// A file the programs read: neither a program nor a folder.
+inline bool is_data_file(const std::filesystem::directory_entry& entry) {
+  std::error_code error;
+  if (!entry.is_regular_file(error)) return false;
+  const std::filesystem::perms perms = entry.status(error).permissions();
+  using std::filesystem::perms::none;
+  return (perms & (std::filesystem::perms::owner_exec | std::filesystem::perms::group_exec |
+                   std::filesystem::perms::others_exec)) == none;
+}
+
+// Makes /tmp/<prefix>.XXXXXX with every data file of the game; false, and
+// nothing left behind, when it can't or the game has no data files.
 inline bool make_return_run_folder(const std::filesystem::path& game, const std::string& prefix,
                                    std::filesystem::path& scratch) {
   std::string pattern = "/tmp/" + prefix + ".XXXXXX";
   if (mkdtemp(pattern.data()) == nullptr) return false;
   scratch = pattern;
+  std::error_code error;
   int copied = 0;
-  for (const auto& entry : std::filesystem::directory_iterator(game)) {
-    if (entry.path().extension() != ".cpr") continue;
-    std::filesystem::copy_file(entry.path(), scratch / entry.path().filename());
+  for (const auto& entry : std::filesystem::directory_iterator(game, error)) {
+    if (!is_data_file(entry)) continue;
+    if (!std::filesystem::copy_file(entry.path(), scratch / entry.path().filename(), error)) break;
     ++copied;
   }
-  std::ofstream(scratch / "out.dat", std::ios::binary) << "Ann\r\nLee\r\n1\r\n";
-  std::ofstream(scratch / "in.dat", std::ios::binary) << " 7 \r\n 10 \r\n";
-  return copied > 0;
+  if (!error) std::ofstream(scratch / "out.dat", std::ios::binary) << "Ann\r\nLee\r\n1\r\n";
+  if (!error) std::ofstream(scratch / "in.dat", std::ios::binary) << " 7 \r\n 10 \r\n";
+  if (error || copied == 0) {
+    std::filesystem::remove_all(scratch, error);
+    return false;
+  }
+  return true;
 }
 
 }  // namespace bench_support
