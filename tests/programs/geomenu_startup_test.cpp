@@ -43,6 +43,8 @@ TEST(GeomenuStartup, FirstRunShowsTheTitleInTheGraphicsMode) {
   folder.copy_game_data();
   // The first look at the keyboard comes after the title, in the name entry.
   const RunResult run = run_headless("geomenu", folder, {}, "{dump screen}{esc}");
+  // The name entry goes on waiting for a name after the script.
+  EXPECT_EQ(run.exit_code, 124) << run.err;
   EXPECT_EQ(run.out.rfind("Loading...", 0), 0u) << run.out;
   ASSERT_TRUE(folder.exists("screen")) << run.err;
   const std::string dump = folder.read("screen");
@@ -56,6 +58,7 @@ TEST(GeomenuStartup, DamagedPictureIsReportedAndTheRunGoesOn) {
   folder.copy_game_data();
   folder.write("zun_shp2.cpr", std::string("\x20", 1));
   const RunResult run = run_headless("geomenu", folder, {}, "{esc}");
+  EXPECT_EQ(run.exit_code, 124) << run.err;
   EXPECT_NE(run.out.find("UNCOMPRESS: Illegal data format count = 0"), std::string::npos)
       << run.out;
   EXPECT_FALSE(left_hook_in_place(run)) << run.err;
