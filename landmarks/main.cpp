@@ -1,0 +1,4 @@
+#include "landmarks/landmarks.h"
+#include "platform/pc.h"
+
+int main(int argc, char** argv) { return pc::run_program(argc, argv, run_landmark); }

@@ -1,0 +1,3 @@
+#include "landmarks/landmarks.h"
+
+int run_landmark(int, char**) { return 0; }
