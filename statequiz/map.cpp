@@ -7,6 +7,8 @@
 // Made by the asset compiler from Zun's sprites.
 #include "statequiz/host_pictures.inc"
 
+namespace statequiz {
+
 namespace {
 
 constexpr int kMapBorder = 3;
@@ -78,3 +80,5 @@ std::string title_case(const std::string& name) {
   }
   return shown;
 }
+
+}  // namespace statequiz

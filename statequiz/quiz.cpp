@@ -4,6 +4,8 @@
 
 #include "statequiz/quiz_state.h"
 
+namespace statequiz {
+
 std::string first_name;
 std::string last_name;
 int mode = 1;
@@ -328,7 +330,10 @@ void finish_game() {
   end_program();
 }
 
+}  // namespace statequiz
+
 int run_zunstate(int, char**) {
+  using namespace statequiz;
   reset_runtime();
   reset_game_state();
   start();

@@ -7,6 +7,8 @@
 #include "quizkit/quizkit.h"
 #include "statequiz/statequiz.h"
 
+namespace statequiz {
+
 constexpr int kNameLimit = 10;  // as the menu shell keeps names
 
 // The game state, alive from start to end.
@@ -51,3 +53,5 @@ void wait_space_or_esc();
 void show_praise();
 void show_better_luck();
 [[noreturn]] void finish_game();
+
+}  // namespace statequiz

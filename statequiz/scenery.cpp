@@ -2,6 +2,8 @@
 // dark messages, the score box, and the key picture with its jingle.
 #include "statequiz/quiz_state.h"
 
+namespace statequiz {
+
 namespace {
 
 constexpr int kBalloonX = 202;
@@ -84,3 +86,5 @@ void wait_space_or_esc() {
   }
   draw_line(0, 177, 319, 199, 0, line_kind::filled_box);
 }
+
+}  // namespace statequiz

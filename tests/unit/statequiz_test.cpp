@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace statequiz;
+
 TEST(StatequizTitleCase, FirstLetterOfEveryWord) {
   const struct {
     const char* stored;
