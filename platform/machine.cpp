@@ -183,15 +183,26 @@ double program_now_ms() { return machine_now_ms() - machine().program_start_ms; 
 
 long milliseconds_since_start() { return static_cast<long>(std::floor(program_now_ms())); }
 
+namespace {
+
+double time_of_day() {
+  Machine& m = machine();
+  m.passages_at_clock_read = m.time_passages;
+  const double seconds = m.start_of_day_seconds + (machine_now_ms() - m.clock_origin_ms) / 1000.0;
+  return std::fmod(seconds, 86400.0);
+}
+
+}  // namespace
+
 double seconds_since_midnight() {
   Machine& m = machine();
   // Read again with nothing in between, the clock is being polled: waiting
   // for the next interrupt is what lets a virtual clock move at all.
   if (!m.in_interrupt && m.time_passages == m.passages_at_clock_read) halt();
-  m.passages_at_clock_read = m.time_passages;
-  const double seconds = m.start_of_day_seconds + (machine_now_ms() - m.clock_origin_ms) / 1000.0;
-  return std::fmod(seconds, 86400.0);
+  return time_of_day();
 }
+
+double seconds_since_midnight_at_start() { return time_of_day(); }
 
 namespace {
 

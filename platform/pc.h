@@ -195,6 +195,9 @@ long milliseconds_since_start();
 // charge, a keyboard look, a halt) is a polling loop: it halts until the next
 // interrupt first, so pauses by the clock end headless too and idle in a window.
 double seconds_since_midnight();
+// The same time read once, never halting: where a wait starts. The polling
+// reads that follow it halt as above.
+double seconds_since_midnight_at_start();
 
 // ---------------------------------------------------------------------------
 // Files in the current directory

@@ -68,7 +68,8 @@ void pause(double seconds) {
   if (!(seconds > 0)) return;
   // Each return of the clock to 0 at midnight gives back the day it took
   // away, so a pause across midnight still ends after its time.
-  const double end = clock_seconds() + seconds;
+  // The wait starts now, not at the next tick.
+  const double end = pc::seconds_since_midnight_at_start() + seconds;
   double last = end - seconds;
   double days = 0;
   for (;;) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Storyboard of the game: runs the built programs headless through geomenu's
 # first run, a return run with a printout and the goodbye, and the states
-# quiz's screens, and saves the key frames of every scene as PNGs in one
+# quiz's and the landmarks quiz's screens, and saves the key frames of every scene as PNGs in one
 # folder.
 #
 #   tools/storyboard.sh [BUILD_DIR] [OUT_DIR]
@@ -180,6 +180,53 @@ if [[ -x $game/zunstate && -e $game/outline.PIC ]]; then
   run_zunstate 'n{enter}3{enter}{shot 42-states-mode-3-question}x{enter}{wait 1}{shot 43-states-abbreviation-reveal}{esc}{enter}'
 else
   echo "storyboard: zunstate or its map is not built; no states quiz frames" >&2
+fi
+
+# The landmarks quiz, when it is built.
+if [[ -x $game/landmark && -e $game/ZUNDATA.DAT ]]; then
+  marks=$work/landmarks
+  mkdir -p "$marks"
+  ln -s "$game/ZUNDATA.DAT" "$marks/"
+  printf 'Ann\r\nLee\r\n2\r\n' >"$marks/out.dat"
+
+  run_landmark() {
+    printf '%s' "$1" >"$marks/keys"
+    local status=0
+    (cd "$marks" && ZUN_HEADLESS=1 ZUN_CLOCK=14:05:00 ZUN_KEYS="$marks/keys" ZUN_SHOTS="$out" \
+      "$game/landmark") >"$marks/transcript" 2>"$marks/errors" || status=$?
+    if [[ $status -ne 0 ]]; then
+      echo "storyboard: landmark ended with status $status:" >&2
+      tail -n 3 "$marks/transcript" "$marks/errors" >&2
+      exit 1
+    fi
+  }
+  # The letter of the right choice of each question answered: the three
+  # choices stand on the lines before the message that names the right state.
+  right_letters() {
+    awk '{
+      state = ""
+      if ($0 ~ /^Sorry, it.s .*\.$/) state = substr($0, 13, length($0) - 13)
+      else if ($0 ~ / is right!$/) state = substr($0, 1, length($0) - 10)
+      if (state != "") {
+        if (c1 == state) printf "a"; else if (c2 == state) printf "b"; else if (c3 == state) printf "c"
+      }
+      c1 = c2; c2 = c3; c3 = $0
+    }' "$marks/transcript"
+  }
+  run_landmark '3{enter}aa{esc}'
+  letters=$(right_letters)
+  right=${letters:0:1}
+  wrong=$([[ ${letters:1:1} == a ]] && echo b || echo a)
+  # Timed from each choice: the flight comes about 3.5 s after the key, the
+  # landing and its message about 5.5 s; the walk-away 1.6 s after Esc.
+  keys='{shot 50-landmarks-title}3{shot 51-landmarks-count}{enter}'
+  keys+="{shot 52-landmarks-question}$right{wait 3.5}{shot 53-landmarks-flight}"
+  keys+='{wait 2}{shot 54-landmarks-right-landing}'
+  keys+="{wait 5}{shot 55-landmarks-next-question}$wrong{wait 5.5}{shot 56-landmarks-wrong-landing}"
+  keys+='{wait 5}{esc}{wait 1.6}{shot 57-landmarks-walk-away}'
+  run_landmark "$keys"
+else
+  echo "storyboard: landmark or ZUNDATA.DAT is not built; no landmarks quiz frames" >&2
 fi
 
 shopt -s nullglob

@@ -141,6 +141,22 @@ TEST_F(QuizkitClockTest, PauseEndsAfterItsTimeAndLeavesKeysWaiting) {
   EXPECT_EQ(read_key(), "x");
 }
 
+TEST_F(QuizkitClockTest, ShortPausesInARowLastTheirTicksAndNoMore) {
+  // Drawing between pauses takes no time here; each pause still starts at
+  // once and ends at the first tick past its time, as by the old clock.
+  const double tick = 1.0 / pc::kTimerHz;
+  pause(.01);  // onto a tick
+  const struct {
+    double seconds;
+    int ticks;
+  } cases[] = {{.05, 1}, {.1, 2}, {.05, 1}, {.2, 4}};
+  for (const auto& c : cases) {
+    const double start = pc::seconds_since_midnight_at_start();
+    pause(c.seconds);
+    EXPECT_NEAR(pc::seconds_since_midnight_at_start() - start, c.ticks * tick, 1e-6) << c.seconds;
+  }
+}
+
 TEST_F(QuizkitClockTest, PauseAcrossMidnightStillEndsAfterItsTime) {
   ::setenv("ZUN_CLOCK", "23:59:59", 1);
   ASSERT_TRUE(pc::testing::reset_from_environment());
