@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct picture_slot;
+
 namespace assets {
 
 constexpr int kWidth = 320;
@@ -135,6 +137,18 @@ int build_game_files(const Sources& sources, const std::string& out_dir,
 // Writes the host pictures of sprites/quiz_host.txt as the C++ include file
 // that the states quiz builds them from.
 void write_host_pictures(const Sources& sources, const std::string& path);
+
+// The landmarks quiz's pictures: sprite landmark_NAME (blanks of the quiz's
+// picture name as _) for each picture of its table. landmark_numbers gives
+// the numbers the file holds for one picture (its height, then its pixel
+// words) and fails when the sprite has the wrong size or ink that those
+// words cannot hold; write_landmark_pictures writes them all as
+// ZUNDATA.DAT; read_landmark_pictures reads a built file back into the
+// quiz's fourteen image arrays, failing with one line when it is damaged.
+std::string landmark_sprite_name(const picture_slot& slot);
+std::vector<int16_t> landmark_numbers(const Sources& sources, const picture_slot& slot);
+void write_landmark_pictures(const Sources& sources, const std::string& path);
+std::vector<std::vector<int16_t>> read_landmark_pictures(const std::string& path);
 
 // Renders the built pictures of game_dir into out_dir: name.png with every
 // piece outlined and named, name_scene.png with the pair and show

@@ -5,6 +5,7 @@
 #include <fstream>
 
 #include "assets/assets.h"
+#include "landmarks/landmarks.h"
 #include "picture/picture.h"
 #include "platform/pc.h"
 #include "statequiz/statequiz.h"
@@ -77,6 +78,10 @@ void write_map(const Sources& sources, const std::string& path, const BuildOptio
   }
 }
 
+void write_landmarks(const Sources& sources, const std::string& path, const BuildOptions&) {
+  write_landmark_pictures(sources, path);
+}
+
 // The data files besides the pictures: a name in the game folder and what
 // writes it there.
 struct DataFile {
@@ -85,6 +90,7 @@ struct DataFile {
 };
 constexpr DataFile kDataFiles[] = {
     {kMapFile, write_map},
+    {kPictureFile, write_landmarks},
 };
 
 }  // namespace

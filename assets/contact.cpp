@@ -2,6 +2,7 @@
 // scaled up, its pieces outlined and named, and its scenes composed.
 #include <png.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -9,7 +10,9 @@
 #include <map>
 
 #include "assets/assets.h"
+#include "landmarks/landmarks.h"
 #include "picture/picture.h"
+#include "platform/pc.h"
 #include "statequiz/statequiz.h"
 
 namespace assets {
@@ -348,6 +351,204 @@ int write_host_sheet(const Sources& sources, const std::string& out_dir, int sca
   return 1;
 }
 
+// ---------------------------------------------------------------------------
+// The landmarks quiz's pictures, read back from the built ZUNDATA.DAT and put
+// the way the quiz puts them: exclusive or, as many rows as the height word
+// says and the numbers held.
+
+enum LandmarkPicture {
+  kFrame1,
+  kHeldItem = 7,
+  kTopBar,
+  kSideBar,
+  kBottomBar,
+  kLauncher,
+  kPost,
+  kBase
+};
+
+void put_xor(Canvas& screen, const std::vector<int16_t>& array, int x, int y) {
+  const int width = array[0] / 2, height = array[1];
+  const int row_bytes = (width + 3) / 4;
+  for (int r = 0; r < height; ++r) {
+    for (int c = 0; c < width; ++c) {
+      const size_t k = static_cast<size_t>(r) * row_bytes + c / 4;
+      if (2 + k / 2 >= array.size()) return;
+      const uint16_t word = static_cast<uint16_t>(array[2 + k / 2]);
+      const int byte = k % 2 == 0 ? word & 0xFF : word >> 8;
+      const int colour = (byte >> (6 - 2 * (c % 4))) & 3;
+      const int tx = x + c, ty = y + r;
+      if (tx < 0 || ty < 0 || tx >= kWidth || ty >= kHeight) continue;
+      screen[ty * kWidth + tx] ^= static_cast<uint8_t>(colour);
+    }
+  }
+}
+
+// The quiz's line: along the major axis, the minor coordinate rounded.
+void plot_line(Canvas& screen, int x1, int y1, int x2, int y2, int colour) {
+  const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+  const int major = std::max(dx, dy), minor = std::min(dx, dy);
+  for (int i = 0; i <= major; ++i) {
+    const int along = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+    const int x = x1 + (x2 >= x1 ? 1 : -1) * (dx >= dy ? i : along);
+    const int y = y1 + (y2 >= y1 ? 1 : -1) * (dx >= dy ? along : i);
+    if (x >= 0 && y >= 0 && x < kWidth && y < kHeight) screen[y * kWidth + x] = colour;
+  }
+}
+
+// Text in the PC's own characters, colour 3 on black cells; (row, column) from 1.
+void print_at(Canvas& screen, int row, int column, const std::string& text, bool inverted = false) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* glyph = pc::character_glyph(static_cast<uint8_t>(text[i]));
+    const int left = 8 * (column - 1 + static_cast<int>(i)), top = 8 * (row - 1);
+    for (int r = 0; r < 8; ++r) {
+      for (int c = 0; c < 8; ++c) {
+        const bool ink = (glyph[r] >> (7 - c)) & 1;
+        const int colour = inverted ? (ink ? 0 : 3) : (ink ? 3 : 0);
+        if (left + c < kWidth && top + r < kHeight) screen[(top + r) * kWidth + left + c] = colour;
+      }
+    }
+  }
+}
+
+// An answer disc as the quiz makes one: a red ring, a brown fill and its
+// letter in black, centre (x, y), 8 across and 5/6 of that down.
+void draw_disc(Canvas& screen, int x, int y, char letter) {
+  const int rx = 8, ry = 7;
+  for (int dy = -ry; dy <= ry; ++dy) {
+    const int half =
+        static_cast<int>(std::lround(rx * std::sqrt(1.0 - double(dy * dy) / (ry * ry))));
+    for (int dx = -half; dx <= half; ++dx) {
+      const bool edge = std::abs(dx) == half || std::abs(dy) == ry;
+      screen[(y + dy) * kWidth + x + dx] = edge ? 2 : 3;
+    }
+  }
+  const uint8_t* glyph = pc::character_glyph(static_cast<uint8_t>(letter));
+  for (int r = 0; r < 8; ++r) {
+    for (int c = 0; c < 8; ++c) {
+      if ((glyph[r] >> (7 - c)) & 1) screen[(y - 3 + r) * kWidth + 152 + (x - 155) + c] = 0;
+    }
+  }
+}
+
+Canvas landmark_scene(const std::vector<std::vector<int16_t>>& arrays) {
+  Canvas screen{};
+  put_xor(screen, arrays[kLauncher], 60, 166);
+  put_xor(screen, arrays[kBase], 197, 182);
+  put_xor(screen, arrays[kPost], 197, 168);
+  put_xor(screen, arrays[kPost], 240, 168);
+  put_xor(screen, arrays[kTopBar], 128, 4);
+  put_xor(screen, arrays[kSideBar], 128, 11);
+  put_xor(screen, arrays[kSideBar], 294, 11);
+  put_xor(screen, arrays[kBottomBar], 128, 76);
+  return screen;
+}
+
+int write_landmark_sheets(const std::string& game_dir, const std::string& out_dir, int scale) {
+  const auto arrays = read_landmark_pictures(game_dir + "/" + kPictureFile);
+  // The title, a question waiting, the throw pose and a disc in the goal.
+  Canvas title = landmark_scene(arrays);
+  put_xor(title, arrays[kFrame1], 20, 20);
+  print_at(title, 4, 19, "Landmarks & Cities");
+  print_at(title, 6, 23, "QUIZ  'EMS");
+  print_at(title, 8, 24, "WITH ZUN");
+  print_at(title, 17, 7, "How many questions? (3-20) ");
+
+  Canvas question = landmark_scene(arrays);
+  const char* choices[] = {"Ohio", "Vermont", "Texas"};
+  for (int i = 0; i < 3; ++i) {
+    draw_disc(question, 155, 19 + 24 * i, static_cast<char>('a' + i));
+    print_at(question, 3 + 3 * i, 23, choices[i]);
+  }
+  put_xor(question, arrays[kFrame1], 1, 90);
+  print_at(question, 13, 10, "Dayton and Lake Erie are in");
+  print_at(question, 15, 10, "_______.");
+
+  Canvas throw_pose = landmark_scene(arrays);
+  for (int i = 0; i < 2; ++i) {
+    draw_disc(throw_pose, 155, 19 + 24 * i, static_cast<char>('a' + i));
+    print_at(throw_pose, 3 + 3 * i, 23, choices[i]);
+  }
+  print_at(throw_pose, 9, 23, choices[2]);
+  Canvas disc{};
+  draw_disc(disc, 155, 67, 'c');
+  std::vector<int16_t> picked = {34, 17};
+  {
+    std::vector<uint8_t> bytes(17 * 5 + 1, 0);
+    for (int r = 0; r < 17; ++r) {
+      for (int c = 0; c < 17; ++c) {
+        bytes[r * 5 + c / 4] |=
+            static_cast<uint8_t>(disc[(59 + r) * kWidth + 147 + c] << (6 - 2 * (c % 4)));
+      }
+    }
+    for (size_t k = 0; k + 1 < bytes.size(); k += 2)
+      picked.push_back(static_cast<int16_t>(bytes[k] | bytes[k + 1] << 8));
+  }
+  put_xor(throw_pose, arrays[kFrame1], 15, 139);
+  plot_line(throw_pose, 45, 166, 65, 146, 3);
+  plot_line(throw_pose, 45, 167, 65, 147, 3);
+  put_xor(throw_pose, arrays[kHeldItem], 62, 135);
+  put_xor(throw_pose, picked, 209, 165);
+  print_at(throw_pose, 18, 12, "Texas is right!");
+
+  // The carry walk: frame 1 with the stick down and the disc beside the
+  // launcher, then the walk's poses one by one with the disc they carry.
+  Canvas lowered = landmark_scene(arrays);
+  put_xor(lowered, picked, 90, 154);
+  put_xor(lowered, arrays[kFrame1], 15, 139);
+  put_xor(lowered, arrays[kHeldItem], 57, 168);
+  plot_line(lowered, 45, 169, 59, 179, 3);
+  plot_line(lowered, 45, 170, 59, 180, 3);
+  const int order[] = {2, 3, 4, 5, 6, 7, 6, 5, 4, 3, 2, 1};
+  for (int i = 0; i < 6; ++i) {
+    put_xor(lowered, arrays[order[i] - 1], 2 + 48 * i, 88);
+    put_xor(lowered, picked, 30 + 48 * i, 101);
+  }
+
+  const std::pair<const char*, const Canvas*> panels[] = {{"title", &title},
+                                                          {"question", &question},
+                                                          {"throw, right", &throw_pose},
+                                                          {"carry and stick down", &lowered}};
+  const int gap = 8, caption = 16;
+  Image scenes = make_image(2 * (kWidth * scale + gap) - gap, 2 * (kHeight * scale + caption + gap),
+                            kSheetPaper);
+  for (int i = 0; i < 4; ++i) {
+    const int left = (i % 2) * (kWidth * scale + gap),
+              top = (i / 2) * (kHeight * scale + caption + gap);
+    draw_label(scenes, std::string("landmark: ") + panels[i].first, left + 2, top + 3, 2,
+               kLabelInk);
+    blit_canvas(scenes, *panels[i].second, left, top + caption, scale);
+  }
+  write_png(out_dir + "/landmark_scene.png", scenes);
+
+  // Each picture alone at scale, its rows past the numbers shaded.
+  const int cell_w = 180 * scale / 2 + 16, cell_h = 70 * scale + 24;
+  Image sheet = make_image(4 * cell_w, 4 * cell_h, kSheetPaper);
+  for (int i = 0; i < kPictureCount; ++i) {
+    const picture_slot& slot = kPictureSlots[i];
+    const int width = slot.x2 - slot.x1 + 1, height = slot.y2 - slot.y1 + 1;
+    const int s = width > 60 ? std::max(1, scale / 2) : scale;
+    const int left = (i % 4) * cell_w + 8, top = (i / 4) * cell_h + 4;
+    draw_label(sheet,
+               std::to_string(i + 1) + " " + slot.name + " " + std::to_string(width) + "x" +
+                   std::to_string(height),
+               left, top, 1, kLabelInk);
+    Canvas one{};
+    put_xor(one, arrays[i], 0, 0);
+    const int held = 2 * (slot.numbers - 1), row_bytes = (width + 3) / 4;
+    for (int y = 0; y < height * s; ++y) {
+      for (int x = 0; x < width * s; ++x) {
+        const int px = x / s, py = y / s;
+        const bool kept = py * row_bytes + px / 4 < held;
+        const int c = one[py * kWidth + px];
+        set(sheet, left + x, top + 10 + y, c != 0 ? kPalette[c] : kept ? 0x000000 : 0x402020);
+      }
+    }
+  }
+  write_png(out_dir + "/landmark_pictures.png", sheet);
+  return 2;
+}
+
 }  // namespace
 
 int write_contact_sheets(const Sources& sources, const std::string& game_dir,
@@ -403,6 +604,7 @@ int write_contact_sheets(const Sources& sources, const std::string& game_dir,
   }
   written += write_map_sheets(game_dir, out_dir, scale);
   written += write_host_sheet(sources, out_dir, scale);
+  written += write_landmark_sheets(game_dir, out_dir, scale);
   return written;
 }
 

@@ -4,7 +4,8 @@
 //       draws every DIR/pictures/*.draw (with every sprite of DIR/sprites/*.txt)
 //       and the font DIR/font/chrset.txt, and writes NAME.cpr for each; draws
 //       the states quiz's map from DIR/map/ into outline.PIC (and the state
-//       of each of its pixels into the regions file).
+//       of each of its pixels into the regions file), and writes the
+//       landmarks quiz's pictures (the landmark_* sprites) as ZUNDATA.DAT.
 //   zun_assetc --host-pictures FILE [--assets DIR]
 //       writes the states quiz's host pictures as a C++ include file.
 //   zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]

@@ -1,8 +1,9 @@
 // How much of a processor a game program takes while it waits for the player
-// in the window, by kind of thread, and what the X server takes meanwhile.
-// The program runs in a scratch game folder with a key script whose last
-// screenshot says the wait has begun. Shared by the idle benches; Linux only
-// (/proc, fork).
+// in the window, or while it plays out what a key set going, by kind of
+// thread, and what the X server takes meanwhile. The program runs in a
+// scratch game folder with a key script whose screenshot says the wait has
+// begun; the script may go on after it. Shared by the window idle benches;
+// Linux only (/proc, fork).
 #pragma once
 
 #include <string>
@@ -19,6 +20,12 @@ struct IdleRun {
   std::string keys;                // the key script up to the wait
   std::string shot;                // the screenshot then, which says the wait has begun
   std::string waiting;             // where the program waits: "in the menu"
+  std::string after_shot;          // keys after the shot: "{wait 1}a" starts something
+  // The shot and what follows at once are the start of the wait, not its
+  // idling: the measurement starts this long after the shot.
+  double measure_from = 1.0;
+  double measure_for = 10.0;
+  std::string out_dat;  // out.dat when not the return run's after the states quiz
 };
 
 }  // namespace bench_support
@@ -44,10 +51,6 @@ namespace bench_support {
 
 namespace idle_detail {
 
-constexpr double kSeconds = 10.0;
-// The screenshot and what follows at once are the start of the wait, not
-// its idling.
-constexpr double kSettleSeconds = 1.0;
 constexpr double kGiveUpSeconds = 30.0;
 // Kinds of thread that used less than this are left out of the figures.
 constexpr double kQuietThreadSeconds = 0.0001;
@@ -167,7 +170,7 @@ inline void print_figures(const IdleRun& run, double reached_at, const Look& fro
   const double wall = std::chrono::duration<double>(to.at - from.at).count();
   const char* program = run.program.c_str();
   std::printf("%s reached its wait %.2f s after the start; measured %.2f s from %.1f s later\n",
-              program, reached_at, wall, kSettleSeconds);
+              program, reached_at, wall, run.measure_from);
   const double cpu = to.cpu - from.cpu;
   std::printf("%s %s: %.3f s processor (user+system), %.2f%% of one core\n", program,
               run.waiting.c_str(), cpu, 100.0 * cpu / wall);
@@ -211,11 +214,11 @@ inline int measure(const IdleRun& run, const std::filesystem::path& program,
     return 1;
   }
   const double reached_at = seconds_since(started);
-  std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+  std::this_thread::sleep_for(std::chrono::duration<double>(run.measure_from));
 
   const pid_t server = display_server();
   const Look from = look(child, server);
-  std::this_thread::sleep_for(std::chrono::duration<double>(kSeconds));
+  std::this_thread::sleep_for(std::chrono::duration<double>(run.measure_for));
   const Look to = look(child, server);
   const bool still_waiting = alive(child);
   if (still_waiting) stop(child);

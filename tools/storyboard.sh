@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Storyboard of the game: runs the built programs headless through geomenu's
-# first run, a return run with a printout and the goodbye, and the states
-# quiz's and the landmarks quiz's screens, and saves the key frames of every scene as PNGs in one
-# folder.
+# first run, a return run with a printout and the goodbye, and the screens of
+# the states quiz and the landmarks quiz, and saves the key frames of every
+# scene as PNGs in one folder.
 #
 #   tools/storyboard.sh [BUILD_DIR] [OUT_DIR]
 #
-# BUILD_DIR defaults to build (its game/ folder holds geomenu and the .cpr
-# files); OUT_DIR defaults to BUILD_DIR/storyboard. Graphics frames are
+# BUILD_DIR defaults to build (its game/ folder holds the programs and their
+# data files); OUT_DIR defaults to BUILD_DIR/storyboard. Graphics frames are
 # 320x200, text screens 640x200. The runs take no real time: the clock is
 # virtual, and the timed shots below follow the scenes' tick counts.
 set -euo pipefail

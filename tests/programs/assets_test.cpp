@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "landmarks/landmarks.h"
 #include "picture/picture.h"
 
 namespace {
@@ -587,6 +588,250 @@ TEST(GameData, HostPicturesNeedTheirSprites) {
   EXPECT_EQ(run.exit_code, 1);
   EXPECT_NE(run.err.find("has no sprite host_point_left"), std::string::npos) << run.err;
   EXPECT_FALSE(fs::exists(include));
+}
+
+// ---------------------------------------------------------------------------
+// ZUNDATA.DAT, the landmarks quiz's fourteen pictures as numbers.
+
+// The file's items as the quiz's reader splits them: at commas and line ends.
+std::vector<std::string> zundata_items(const std::string& text) {
+  std::vector<std::string> items;
+  std::string item;
+  for (const char c : text) {
+    if (c == ',' || c == '\r' || c == '\n') {
+      if (!item.empty()) items.push_back(item);
+      item.clear();
+    } else {
+      item += c;
+    }
+  }
+  if (!item.empty()) items.push_back(item);
+  return items;
+}
+
+std::vector<int> landmark_sprite(const picture_slot& slot, int& width) {
+  std::string name = std::string("landmark_") + slot.name;
+  std::replace(name.begin(), name.end(), ' ', '_');
+  for (const char* file : {"landmark_host.txt", "landmark_scene.txt"}) {
+    std::vector<int> colours =
+        sprite_colours(std::string(ZUN_ASSETS_DIR) + "/sprites/" + file, name, width);
+    if (!colours.empty()) return colours;
+  }
+  return {};
+}
+
+// The fourteen image arrays as the quiz fills them from the file.
+std::vector<std::vector<int>> landmark_arrays() {
+  const std::vector<uint8_t> bytes = read_bytes(kGameDir + "/" + kPictureFile);
+  const std::vector<std::string> items = zundata_items(std::string(bytes.begin(), bytes.end()));
+  std::vector<std::vector<int>> arrays;
+  size_t next = 0;
+  for (const picture_slot& slot : kPictureSlots) {
+    const int width = slot.x2 - slot.x1 + 1, height = slot.y2 - slot.y1 + 1;
+    std::vector<int> array(2 + ((width + 3) / 4 * height + 1) / 2 + slot.numbers, 0);
+    array[0] = 2 * width;
+    for (int i = 0; i < slot.numbers && next < items.size(); ++i)
+      array[1 + i] = std::stoi(items[next++]);
+    arrays.push_back(array);
+  }
+  return arrays;
+}
+
+int array_pixel(const std::vector<int>& array, int x, int y) {
+  const int k = y * ((array[0] / 2 + 3) / 4) + x / 4;
+  const unsigned word = static_cast<uint16_t>(array[2 + k / 2]);
+  const int byte = k % 2 == 0 ? word & 0xFF : word >> 8;
+  return (byte >> (6 - 2 * (x % 4))) & 3;
+}
+
+TEST(LandmarkPictures, FileHoldsTheQuizsNumbersInItsReadersForm) {
+  const std::vector<uint8_t> bytes = read_bytes(kGameDir + "/" + kPictureFile);
+  ASSERT_FALSE(bytes.empty()) << kPictureFile << " is not in the game folder";
+  const std::string text(bytes.begin(), bytes.end());
+  // Only digits, minus signs, commas and CR LF line ends; no blanks, no
+  // empty items, every line ended.
+  for (size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == ',' || c == '\r' ||
+                c == '\n')
+        << "byte " << i << " is " << int(c);
+    if (c == '\r') {
+      ASSERT_EQ(text.substr(i, 2), "\r\n") << "byte " << i;
+    }
+    if (c == '\n') {
+      ASSERT_EQ(text[i - 1], '\r') << "byte " << i;
+    }
+    if (c == ',') {
+      ASSERT_GT(i, 0u);
+      ASSERT_TRUE(std::isdigit(static_cast<unsigned char>(text[i - 1])));
+      ASSERT_TRUE(i + 1 < text.size() && text[i + 1] != ',' && text[i + 1] != '\r');
+    }
+  }
+  ASSERT_EQ(text.substr(text.size() - 2), "\r\n");
+  const std::vector<std::string> items = zundata_items(text);
+  ASSERT_EQ(static_cast<int>(items.size()), kPictureNumbers);
+  for (const std::string& item : items) {
+    size_t used = 0;
+    const long value = std::stol(item, &used);
+    EXPECT_EQ(used, item.size()) << item;
+    EXPECT_TRUE(value >= -32768 && value <= 32767) << item;
+  }
+}
+
+TEST(LandmarkPictures, WordsDecodeToTheSpritesWithinTheirCounts) {
+  const std::vector<std::vector<int>> arrays = landmark_arrays();
+  for (int p = 0; p < kPictureCount; ++p) {
+    const picture_slot& slot = kPictureSlots[p];
+    const int width = slot.x2 - slot.x1 + 1, height = slot.y2 - slot.y1 + 1;
+    EXPECT_EQ(arrays[p][1], height) << slot.name << ": the height word";
+    int sprite_width = 0;
+    const std::vector<int> colours = landmark_sprite(slot, sprite_width);
+    ASSERT_EQ(sprite_width, width) << slot.name;
+    ASSERT_EQ(static_cast<int>(colours.size()), width * height) << slot.name;
+    // The pixel bytes the quiz keeps: two a word after the height word.
+    const int held = 2 * (slot.numbers - 1), row_bytes = (width + 3) / 4;
+    int differ = 0, lost = 0, padding = 0, ink = 0;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < 4 * row_bytes; ++x) {
+        const bool kept = y * row_bytes + x / 4 < held;
+        const int pixel = kept ? array_pixel(arrays[p], x, y) : 0;
+        if (x >= width) {
+          padding += pixel != 0;
+          continue;
+        }
+        const int drawn = colours[y * width + x];
+        ink += drawn != 0;
+        differ += pixel != drawn;
+        lost += !kept && drawn != 0;
+      }
+    }
+    EXPECT_GT(ink, 0) << slot.name << " is blank";
+    EXPECT_EQ(differ, 0) << slot.name;
+    EXPECT_EQ(lost, 0) << slot.name << " has ink past its numbers";
+    EXPECT_EQ(padding, 0) << slot.name;
+    // Words beyond the image, where a count reaches past it, stay 0.
+    for (int k = (height * row_bytes + 1) / 2; k < slot.numbers - 1; ++k)
+      EXPECT_EQ(arrays[p][2 + k], 0) << slot.name << " word " << k;
+  }
+}
+
+// The throw pose draws and wipes the stick's lines over Zun: where a line
+// was wiped while he stood there, his picture must be blank, or putting him
+// away leaves a trace outside the places the quiz clears.
+struct Screen {
+  std::vector<int> colour = std::vector<int>(320 * 200, 0);
+  void put(const std::vector<int>& array, int x, int y) {
+    for (int r = 0; r < array[1]; ++r) {
+      for (int c = 0; c < array[0] / 2; ++c) {
+        if (x + c < 320 && y + r < 200) colour[(y + r) * 320 + x + c] ^= array_pixel(array, c, r);
+      }
+    }
+  }
+  // The quiz's line: the minor coordinate rounded at each step.
+  void line(int x1, int y1, int x2, int y2, int c) {
+    const int dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
+    const int major = std::max(dx, dy), minor = std::min(dx, dy);
+    for (int i = 0; i <= major; ++i) {
+      const int along = major == 0 ? 0 : (2 * i * minor + major) / (2 * major);
+      const int x = x1 + (x2 >= x1 ? 1 : -1) * (dx >= dy ? i : along);
+      const int y = y1 + (y2 >= y1 ? 1 : -1) * (dx >= dy ? along : i);
+      colour[y * 320 + x] = c;
+    }
+  }
+};
+
+TEST(LandmarkPictures, ThrowPoseLeavesNoTrace) {
+  std::vector<std::vector<int>> a = landmark_arrays();
+  enum { kFrame1 = 0, kItem = 7, kTop, kSide, kBottom, kLauncher, kPost, kBase };
+  Screen screen;
+  screen.put(a[kLauncher], 60, 166);
+  screen.put(a[kBase], 197, 182);
+  screen.put(a[kPost], 197, 168);
+  screen.put(a[kPost], 240, 168);
+  screen.put(a[kTop], 128, 4);
+  screen.put(a[kSide], 128, 11);
+  screen.put(a[kSide], 294, 11);
+  screen.put(a[kBottom], 128, 76);
+  const Screen scene = screen;
+  screen.put(a[kFrame1], 15, 139);
+  screen.put(a[kItem], 57, 168);
+  screen.line(45, 169, 59, 179, 3);
+  screen.line(45, 170, 59, 180, 3);
+  screen.put(a[kItem], 57, 168);
+  screen.line(45, 169, 59, 179, 0);
+  screen.line(45, 170, 59, 180, 0);
+  screen.line(45, 166, 65, 146, 3);
+  screen.line(45, 167, 65, 147, 3);
+  screen.put(a[kItem], 62, 135);
+  a[kItem][1] = 10;
+  const int item_steps[][2] = {{53, 168}, {55, 168}, {57, 169}, {59, 170}, {61, 170}, {63, 170}};
+  for (const auto& at : item_steps) {
+    screen.put(a[kItem], at[0], at[1]);
+    screen.put(a[kItem], at[0], at[1]);
+  }
+  a[kItem][1] = 13;
+  screen.put(a[kFrame1], 15, 139);
+  screen.put(a[kItem], 62, 135);
+  screen.line(45, 166, 65, 146, 0);
+  screen.line(45, 167, 65, 147, 0);
+  // Outside the band that the next question clears, the scene is as it was.
+  for (int y = 165; y < 200; ++y) {
+    for (int x = 0; x < 320; ++x) {
+      ASSERT_EQ(screen.colour[y * 320 + x], scene.colour[y * 320 + x]) << x << "," << y;
+    }
+  }
+}
+
+// Frame 7's source with one change: the text after "sprite
+// landmark_host_frame_7" has row `row` at `column` lit, or its first row
+// dropped, or the sprite renamed.
+std::string changed_frame_7(const std::string& text, const std::string& change) {
+  const std::string header = "sprite landmark_host_frame_7\n";
+  std::string changed = text;
+  const size_t at = changed.find(header);
+  if (at == std::string::npos) return "";
+  size_t row = at + header.size();
+  if (change == "renamed")
+    return changed.replace(at, header.size(), "sprite landmark_host_frame_eight\n");
+  if (change == "row short") return changed.erase(row, changed.find('\n', row) + 1 - row);
+  const int column = change == "ink at 45,28" ? 28 : 27;
+  for (int r = 0; r < 45; ++r) row = changed.find('\n', row) + 1;
+  changed[row + column] = 'g';
+  return changed;
+}
+
+TEST(LandmarkPictures, SpritesThatDoNotFitFailWithOneLine) {
+  // Frame 7's 252 numbers hold rows 0-44 and 7 bytes (28 pixels) of row 45.
+  struct Case {
+    const char* change;
+    int exit_code;
+    const char* said;
+  };
+  const Case cases[] = {
+      {"ink at 45,28", 1, "beyond its 252 numbers"},
+      {"ink at 45,27", 0, ""},
+      {"row short", 1, "must be 43 by 53 pixels"},
+      {"renamed", 1, "no sprite landmark_host_frame_7"},
+  };
+  for (const Case& c : cases) {
+    const SourceCopy copy;
+    std::ifstream in(copy.assets / "sprites/landmark_host.txt");
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string changed = changed_frame_7(text, c.change);
+    ASSERT_FALSE(changed.empty()) << c.change;
+    copy.write("sprites/landmark_host.txt", changed);
+    const fs::path out = copy.root / "game";
+    const Compiled run = run_compiler(
+        "--assets '" + copy.assets.string() + "' --out '" + out.string() + "'", copy.root);
+    EXPECT_EQ(run.exit_code, c.exit_code) << c.change << ": " << run.err;
+    if (c.exit_code == 0) {
+      EXPECT_TRUE(fs::exists(out / kPictureFile)) << c.change;
+      continue;
+    }
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.change << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.change << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out / kPictureFile)) << c.change;
+  }
 }
 
 }  // namespace
