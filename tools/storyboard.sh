@@ -136,27 +136,36 @@ else
   echo "storyboard: nothing was printed" >&2
 fi
 
-# The states quiz, when it is built: a folder of its own with the map and
-# the names the menu left.
-if [[ -x $game/zunstate && -e $game/outline.PIC ]]; then
-  quiz=$work/states
-  mkdir -p "$quiz"
-  ln -s "$game/outline.PIC" "$quiz/"
-  printf 'Ann\r\nLee\r\n1\r\n' >"$quiz/out.dat"
+# A quiz's folder of its own: its data file and the names the menu left.
+quiz_folder() {
+  local folder=$work/$1
+  mkdir -p "$folder"
+  ln -s "$game/$2" "$folder/"
+  printf 'Ann\r\nLee\r\n%s\r\n' "$3" >"$folder/out.dat"
+}
 
-  # Runs zunstate with a key script at a fixed clock, so the question order
-  # is the same every time; the transcript is kept for the next run.
-  run_zunstate() {
-    printf '%s' "$1" >"$quiz/keys"
-    local status=0
-    (cd "$quiz" && ZUN_HEADLESS=1 ZUN_CLOCK=09:30:00 ZUN_KEYS="$quiz/keys" ZUN_SHOTS="$out" \
-      "$game/zunstate") >"$quiz/transcript" 2>"$quiz/errors" || status=$?
-    if [[ $status -ne 0 ]]; then
-      echo "storyboard: zunstate ended with status $status:" >&2
-      tail -n 3 "$quiz/transcript" "$quiz/errors" >&2
-      exit 1
-    fi
-  }
+# Runs a quiz in its folder with a key script at a fixed clock, so the
+# question order is the same every time; the transcript is kept for the next
+# run.
+run_quiz() {
+  local program=$1 clock=$2 keys=$3
+  local folder=$work/$program
+  printf '%s' "$keys" >"$folder/keys"
+  local status=0
+  (cd "$folder" && ZUN_HEADLESS=1 ZUN_CLOCK=$clock ZUN_KEYS="$folder/keys" ZUN_SHOTS="$out" \
+    "$game/$program") >"$folder/transcript" 2>"$folder/errors" || status=$?
+  if [[ $status -ne 0 ]]; then
+    echo "storyboard: $program ended with status $status:" >&2
+    tail -n 3 "$folder/transcript" "$folder/errors" >&2
+    exit 1
+  fi
+}
+
+# The states quiz, when it is built.
+if [[ -x $game/zunstate && -e $game/outline.PIC ]]; then
+  quiz_folder zunstate outline.PIC 1
+  quiz=$work/zunstate
+  run_zunstate() { run_quiz zunstate 09:30:00 "$1"; }
   # The answer the quiz shows after the first wrong one.
   first_revealed() {
     awk 'found && $0 !~ /^ *$/ { print; exit } $0 == "next time." { found = 1 }' "$quiz/transcript"
@@ -184,22 +193,9 @@ fi
 
 # The landmarks quiz, when it is built.
 if [[ -x $game/landmark && -e $game/ZUNDATA.DAT ]]; then
-  marks=$work/landmarks
-  mkdir -p "$marks"
-  ln -s "$game/ZUNDATA.DAT" "$marks/"
-  printf 'Ann\r\nLee\r\n2\r\n' >"$marks/out.dat"
-
-  run_landmark() {
-    printf '%s' "$1" >"$marks/keys"
-    local status=0
-    (cd "$marks" && ZUN_HEADLESS=1 ZUN_CLOCK=14:05:00 ZUN_KEYS="$marks/keys" ZUN_SHOTS="$out" \
-      "$game/landmark") >"$marks/transcript" 2>"$marks/errors" || status=$?
-    if [[ $status -ne 0 ]]; then
-      echo "storyboard: landmark ended with status $status:" >&2
-      tail -n 3 "$marks/transcript" "$marks/errors" >&2
-      exit 1
-    fi
-  }
+  quiz_folder landmark ZUNDATA.DAT 2
+  marks=$work/landmark
+  run_landmark() { run_quiz landmark 14:05:00 "$1"; }
   # The letter of the right choice of each question answered: the three
   # choices stand on the lines before the message that names the right state.
   right_letters() {

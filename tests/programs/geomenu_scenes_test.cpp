@@ -26,10 +26,6 @@ std::string first_run_keys(const std::string& menu_keys,
   return names + "x" + menu_keys;
 }
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
 const std::vector<std::string> kPictureFiles = {
     "zun_shp1.cpr", "zun_shp2.cpr", "zun_shp3.cpr", "zun_shp4.cpr", "zun_hse.cpr", "zun_door.cpr",
     "zun_dor2.cpr", "zun_ins.cpr",  "zun_cert.cpr", "zun_cpt.cpr",  "chrset.cpr"};

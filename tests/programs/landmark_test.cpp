@@ -19,36 +19,6 @@ namespace {
 constexpr char kOutDat[] = "Ann\r\nLee\r\n2\r\n";
 const std::string kPrompt = "How many questions? (3-20) ";
 
-std::string lower_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-std::filesystem::path dos_file(const ScratchFolder& folder, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    if (lower_case(entry.path().filename().string()) == lower_case(name)) return entry.path();
-  return folder / name;
-}
-
-std::string read_dos(const ScratchFolder& folder, const std::string& name) {
-  return folder.read(dos_file(folder, name).filename().string());
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
-}
-
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string in_dat(int right, int asked) {
-  return " " + std::to_string(right) + " \r\n " + std::to_string(asked) + " \r\n";
-}
-
 // The right letter of each question answered in a run: the choices stand on
 // the three lines before the message that names the right state.
 std::vector<char> right_letters(const std::string& transcript) {
@@ -92,7 +62,7 @@ class Landmark : public ::testing::Test {
 TEST_F(Landmark, EscAtTheCountPromptWritesNothingRight) {
   const RunResult result = run("{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(in_dat_now(), in_dat(0, 0));
+  EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
   EXPECT_TRUE(contains(result.out, "Landmarks & Cities")) << result.out;
 }
 
@@ -102,7 +72,7 @@ TEST_F(Landmark, CountsOutsideThreeToTwentyAreRefused) {
     const std::string log = (folder_ / "sound.log").string();
     const RunResult result = run(refused + "{enter}{esc}", {{"ZUN_SOUND_LOG", log}});
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(in_dat_now(), in_dat(0, 0));
+    EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
     // The beep, the prompt line blanked over the digits, the prompt again.
     EXPECT_TRUE(contains(folder_.read("sound.log"), " 1331\n"));
     const std::vector<std::string> lines = lines_of(result.out);
@@ -123,7 +93,7 @@ TEST_F(Landmark, ThreeAndTwentyStartAQuiz) {
     const RunResult result = run(count + "{enter}{esc}");
     EXPECT_EQ(result.exit_code, 0) << result.err;
     EXPECT_TRUE(contains(result.out, "_______.")) << result.out;
-    EXPECT_EQ(in_dat_now(), in_dat(0, 0));
+    EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
   }
 }
 
@@ -147,7 +117,7 @@ TEST_F(Landmark, RightWrongAndCapitalLetters) {
     SCOPED_TRACE(c.keys);
     const RunResult result = run("3{enter}" + c.keys);
     EXPECT_EQ(result.exit_code, 0) << result.err;
-    EXPECT_EQ(in_dat_now(), in_dat(c.right, 3));
+    EXPECT_EQ(in_dat_now(), in_dat_text(c.right, 3));
     EXPECT_EQ(right_letters(result.out), letters);
     // Between the questions only: none after the last answer.
     int next_messages = 0;
@@ -164,7 +134,7 @@ TEST_F(Landmark, OtherKeysAreIgnoredWhileAChoiceWaits) {
   const std::string right(1, letters[0]);
   const RunResult result = run("3{enter}d7{down}{enter}" + right + "{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(in_dat_now(), in_dat(1, 1));
+  EXPECT_EQ(in_dat_now(), in_dat_text(1, 1));
 }
 
 TEST_F(Landmark, EscWhileAChoiceWaitsKeepsTheAnswersSoFar) {
@@ -173,7 +143,7 @@ TEST_F(Landmark, EscWhileAChoiceWaitsKeepsTheAnswersSoFar) {
   const std::vector<char> letters = right_letters(result.out);
   ASSERT_EQ(letters.size(), 2u);
   const int right = (letters[0] == 'a') + (letters[1] == 'a');
-  EXPECT_EQ(in_dat_now(), in_dat(right, 2));
+  EXPECT_EQ(in_dat_now(), in_dat_text(right, 2));
 }
 
 TEST_F(Landmark, TheThrowSoundsOnTheSpeaker) {

@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <random>
@@ -53,6 +54,36 @@ std::string ScratchFolder::read(const std::string& name) const {
 }
 
 bool ScratchFolder::exists(const std::string& name) const { return fs::exists(path_ / name); }
+
+bool contains(const std::string& text, const std::string& part) {
+  return text.find(part) != std::string::npos;
+}
+
+std::string lower_case(std::string text) {
+  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) lines.push_back(line);
+  return lines;
+}
+
+std::string in_dat_text(int right, int asked) {
+  return " " + std::to_string(right) + " \r\n " + std::to_string(asked) + " \r\n";
+}
+
+fs::path dos_file(const ScratchFolder& folder, const std::string& name) {
+  for (const auto& entry : fs::directory_iterator(folder.path()))
+    if (lower_case(entry.path().filename().string()) == lower_case(name)) return entry.path();
+  return folder / name;
+}
+
+std::string read_dos(const ScratchFolder& folder, const std::string& name) {
+  return folder.read(dos_file(folder, name).filename().string());
+}
 
 RunResult run_headless(const std::string& program, const ScratchFolder& folder,
                        const std::vector<std::string>& args, const std::string& keys,

@@ -41,6 +41,16 @@ RunResult run_headless(const std::string& program, const ScratchFolder& folder,
                        const std::vector<std::string>& args = {}, const std::string& keys = "",
                        const std::map<std::string, std::string>& env = {});
 
+bool contains(const std::string& text, const std::string& part);
+std::string lower_case(std::string text);
+std::vector<std::string> lines_of(const std::string& text);
+// The two numbers as a quiz writes them to in.dat.
+std::string in_dat_text(int right, int asked);
+// A file of the folder by its DOS name, whose case is ignored (the quizzes
+// name their files in capitals); the name as given when there is none.
+std::filesystem::path dos_file(const ScratchFolder& folder, const std::string& name);
+std::string read_dos(const ScratchFolder& folder, const std::string& name);
+
 // The PC says this on standard error when a program ended with its timer
 // hook still in place.
 inline bool left_hook_in_place(const RunResult& run) {

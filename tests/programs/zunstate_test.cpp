@@ -17,35 +17,8 @@ namespace {
 constexpr char kOutDat[] = "Ann\r\nLee\r\n1\r\n";
 const std::string kNoInstructions = "n{enter}";
 
-bool contains(const std::string& text, const std::string& part) {
-  return text.find(part) != std::string::npos;
-}
-
-std::string lower_case(std::string text) {
-  for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return text;
-}
-
-// The quiz names its files in capitals; DOS names ignore case.
-std::filesystem::path dos_file(const ScratchFolder& folder, const std::string& name) {
-  for (const auto& entry : std::filesystem::directory_iterator(folder.path()))
-    if (lower_case(entry.path().filename().string()) == lower_case(name)) return entry.path();
-  return folder / name;
-}
-
-std::string read_dos(const ScratchFolder& folder, const std::string& name) {
-  return folder.read(dos_file(folder, name).filename().string());
-}
-
 bool dos_exists(const ScratchFolder& folder, const std::string& name) {
   return std::filesystem::exists(dos_file(folder, name));
-}
-
-std::vector<std::string> lines_of(const std::string& text) {
-  std::vector<std::string> lines;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 bool has_line(const std::string& text, const std::string& wanted) {
@@ -73,10 +46,6 @@ std::string repeat(const std::string& keys, int times) {
   return all;
 }
 
-std::string in_dat(int right, int asked) {
-  return " " + std::to_string(right) + " \r\n " + std::to_string(asked) + " \r\n";
-}
-
 class Zunstate : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -92,7 +61,7 @@ class Zunstate : public ::testing::Test {
 TEST_F(Zunstate, EscAtTheFirstPromptWritesNothingRight) {
   const RunResult result = run("{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 0));
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 0));
   EXPECT_FALSE(contains(result.out, "OK, ")) << result.out;
   EXPECT_FALSE(contains(result.out, "Look at")) << result.out;
 }
@@ -101,7 +70,7 @@ TEST_F(Zunstate, EscAfterNineWrongAnswersCountsNine) {
   const RunResult result =
       run(kNoInstructions + "1{enter}" + repeat("x{enter}", 9) + "{esc}{enter}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 9));
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 9));
   EXPECT_TRUE(has_line(result.out, "the ones")) << result.out;
   EXPECT_EQ(revealed_answers(result.out).size(), 9u);
 }
@@ -112,7 +81,7 @@ TEST_F(Zunstate, EveryModeAnsweredRightThroughout) {
     const std::string start = kNoInstructions + mode + "{enter}";
     const RunResult first = run(start + repeat("x{enter}", 48) + "{enter}");
     ASSERT_EQ(first.exit_code, 0) << first.err;
-    ASSERT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 48));
+    ASSERT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 48));
     const std::vector<std::string> answers = revealed_answers(first.out);
     ASSERT_EQ(answers.size(), 48u) << first.out;
 
@@ -120,7 +89,7 @@ TEST_F(Zunstate, EveryModeAnsweredRightThroughout) {
     for (const std::string& answer : answers) keys += answer + "{enter}";
     const RunResult second = run(keys);
     EXPECT_EQ(second.exit_code, 0) << second.err;
-    EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(48, 48));
+    EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(48, 48));
     EXPECT_FALSE(contains(second.out, "Look at")) << second.out;
     EXPECT_FALSE(contains(second.out, "next time.")) << second.out;
   }
@@ -135,7 +104,7 @@ TEST_F(Zunstate, OneMissIsTheOne) {
   for (std::size_t i = 1; i < answers.size(); ++i) keys += answers[i] + "{enter}";
   const RunResult result = run(keys + "{enter}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(47, 48));
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(47, 48));
   EXPECT_TRUE(has_line(result.out, "the one")) << result.out;
   EXPECT_TRUE(has_line(result.out, "<ENTER>.")) << result.out;
 }
@@ -150,13 +119,13 @@ TEST_F(Zunstate, TypedAnswersIgnoreCase) {
   const std::string quiet = lower_case(answers[1]);
   const RunResult result = run(start + shouted + "{enter}" + quiet + "{enter}{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(2, 2));
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(2, 2));
 }
 
 TEST_F(Zunstate, InstructionsInThreeGroupsThenTheLongerWrap) {
   const RunResult result = run("y{enter}   1{enter}{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 0));
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 0));
   EXPECT_TRUE(contains(result.out, "With this game you can learn the ")) << result.out;
   EXPECT_TRUE(contains(result.out, "Zun c/o Pelzor Learning Lab")) << result.out;
   // Shown instructions keep their width for the mode question.
@@ -167,7 +136,7 @@ TEST_F(Zunstate, InstructionsInThreeGroupsThenTheLongerWrap) {
 TEST_F(Zunstate, EscAtTheKeyPictureEndsTheGame) {
   const RunResult result = run("y{enter}{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat(0, 0));
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 0));
   EXPECT_FALSE(contains(result.out, "OK, ")) << result.out;
 }
 
