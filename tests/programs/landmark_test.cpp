@@ -163,6 +163,31 @@ TEST_F(Landmark, TheThrowSoundsOnTheSpeaker) {
   EXPECT_GE(rumble, 10) << log;
 }
 
+// A throw draws and wipes the stick's lines over Zun and puts everything it
+// moved away again: below the band that the next question clears, the scene
+// is as it was, whatever the answer.
+TEST_F(Landmark, AThrowLeavesNoTraceBelowTheClearedBand) {
+  const RunResult result = run("3{enter}{dump before}a{dump after}b{dump last}{esc}");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  const std::string before = folder_.read("before");
+  ASSERT_EQ(before.size(), 16391u);
+  for (const std::string name : {"after", "last"}) {
+    const std::string after = folder_.read(name);
+    ASSERT_EQ(after.size(), before.size());
+    for (int y = 165; y < 200; ++y) {
+      for (int x = 0; x < 320; ++x) {
+        const bool cleared =
+            (x >= 208 && x <= 238 && y <= 181) || (x >= 152 && x <= 174 && y <= 190);
+        if (cleared) continue;
+        const std::size_t at = 7 + (y & 1) * 8192 + (y >> 1) * 80 + x / 4;
+        const int shift = 6 - 2 * (x & 3);
+        ASSERT_EQ((after[at] >> shift) & 3, (before[at] >> shift) & 3)
+            << name << " " << x << "," << y;
+      }
+    }
+  }
+}
+
 TEST_F(Landmark, MissingShortOrDamagedFilesAreTheRuntimesReport) {
   std::string numbers;
   for (int i = 0; i < 2539; ++i) numbers += "0\r\n";
