@@ -49,15 +49,14 @@ void keyboard_look() {
 
 }  // namespace
 
-void reset_keyboard() {
+void reset_console_input() {
   Machine& m = machine();
-  m.key_head = 0;
-  m.key_count = 0;
-  m.drop_beep_pending = false;
   m.pending_scan_code = -1;
   m.input_line.clear();
   m.input_position = 0;
 }
+
+
 
 bool push_key(uint16_t key) {
   Machine& m = machine();

@@ -115,7 +115,9 @@ void start_program(Machine& m) {
   m.program_start_ms = machine_now_ms();
   m.ticks_fired = 0;
   install_default_vectors(m);
-  reset_keyboard();
+  // Keys typed ahead stay in the BIOS buffer for the next program, as on
+  // the PC; only the program's own console input starts afresh.
+  reset_console_input();
   m.idle_since_ms = -1;
   reset_speaker();
   set_video_mode(3);

@@ -106,7 +106,9 @@ void charge_ms(double ms);
 // Keyboard and script
 void deliver_script(bool looking);
 double next_timed_script_ms();
-void reset_keyboard();
+// What a program's own console input holds (a half-read extended key, the
+// rest of a typed line); the BIOS keyboard buffer is the machine's.
+void reset_console_input();
 bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, std::string& error);
 
 // Console and transcript

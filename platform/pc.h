@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace pc {
 
@@ -216,6 +217,37 @@ bool dos_delete(const char* dos_name);
 // Sends bytes to the printer destination exactly as given. Returns false
 // when the destination cannot be written.
 bool printer_write(const uint8_t* bytes, std::size_t count);
+
+// ---------------------------------------------------------------------------
+// A driver that runs a cycle of programs in one process sets the machine up
+// once, before the first program runs; its choices take the place of the
+// environment's ZUN_ variables where they are given.
+
+struct MachineOptions {
+  bool headless = false;     // no window even where one could open
+  std::string keys_file;     // a key script for the whole cycle
+  std::string printer_path;  // the printer's raw bytes go here: a file or a device
+  std::string shots_dir;     // screenshots ({shot}, and F12 in a window) go here
+  bool fullscreen = false;
+  int scale = 0;         // the window's size in whole multiples of 320x240; 0: the default
+  bool fill = false;     // the picture fills the window instead of whole multiples
+  std::string colours;   // the window's colour set by name; empty: the true CGA colours
+  bool mute = false;
+  int volume = -1;       // 0 to 100; below 0: the default
+};
+// False, with the reason in error, when an option cannot be taken.
+bool set_machine_options(const MachineOptions& options, std::string* error = nullptr);
+// The names of the window's colour sets, the default first.
+std::vector<std::string> colour_set_names();
+
+// A folder where files that a program opens for reading are also found when
+// its current folder lacks them: the game's own data, read-only, beside a
+// play folder that holds only the player's files. Empty for none.
+void set_data_folder(const std::string& folder);
+
+// The pages the virtual printer has made since the machine was set up
+// (their PDF paths), oldest first.
+std::vector<std::string> printouts_made();
 
 // ---------------------------------------------------------------------------
 // For tests: a fresh machine without reading the environment.

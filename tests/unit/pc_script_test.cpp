@@ -164,6 +164,21 @@ TEST_F(ScriptTest, ScriptGoesOnAcrossProgramsOfOneProcess) {
   EXPECT_EQ(pc::run_program(0, nullptr, read_one), 'b');
 }
 
+TEST_F(ScriptTest, KeysTypedAheadStayForTheNextProgram) {
+  // Keys in the BIOS buffer when a program ends are the next program's.
+  pc::push_key(0x1E61);  // a
+  auto leave = [](int, char**) {
+    pc::push_key(0x1C0D);  // Enter
+    return 0;
+  };
+  EXPECT_EQ(pc::run_program(0, nullptr, leave), 0);
+  auto read_two = [](int, char**) {
+    const int first = pc::bios_read_key() & 0xFF;
+    return first * 256 + (pc::bios_read_key() & 0xFF);
+  };
+  EXPECT_EQ(pc::run_program(0, nullptr, read_two), 'a' * 256 + '\r');
+}
+
 TEST_F(ScriptTest, BadScriptFileStopsTheProgramBeforeItStarts) {
   static bool started = false;
   auto entry = [](int, char**) {
