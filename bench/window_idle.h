@@ -20,12 +20,12 @@ struct IdleRun {
   std::string keys;                // the key script up to the wait
   std::string shot;                // the screenshot then, which says the wait has begun
   std::string waiting;             // where the program waits: "in the menu"
-  std::string after_shot;          // keys after the shot: "{wait 1}a" starts something
+  std::string after_shot{};        // keys after the shot: "{wait 1}a" starts something
   // The shot and what follows at once are the start of the wait, not its
   // idling: the measurement starts this long after the shot.
   double measure_from = 1.0;
   double measure_for = 10.0;
-  std::string out_dat;  // out.dat when not the return run's after the states quiz
+  std::string out_dat{};  // out.dat when not the return run's after the states quiz
 };
 
 }  // namespace bench_support
@@ -208,8 +208,8 @@ inline int measure(const IdleRun& run, const std::filesystem::path& program,
   }
   const bool running = alive(child);
   if (!std::filesystem::exists(shot) || !running) {
-    std::fprintf(stderr, "%s: %s never waited %s\n", bench, run.program.c_str(),
-                 run.waiting.c_str());
+    std::fprintf(stderr, "%s: %s never reached its wait (no shot %s)\n", bench, run.program.c_str(),
+                 run.shot.c_str());
     if (running) stop(child);
     return 1;
   }
@@ -230,12 +230,36 @@ inline int measure(const IdleRun& run, const std::filesystem::path& program,
   return 0;
 }
 
+// One run in a scratch copy of the game folder; the run's exit status.
+inline int run_in_scratch(const IdleRun& run, const std::filesystem::path& game) {
+  const std::filesystem::path program = game / run.program;
+  std::error_code error;
+  bool complete = std::filesystem::exists(program, error);
+  for (const std::string& need : run.needs) {
+    complete = complete && std::filesystem::exists(game / need, error);
+  }
+  std::filesystem::path scratch;
+  if (!complete || !make_return_run_folder(game, run.bench, scratch)) {
+    std::fprintf(stderr, "%s: no %s and its data in %s\n", run.bench.c_str(), run.program.c_str(),
+                 game.c_str());
+    return 2;
+  }
+  if (!run.out_dat.empty()) std::ofstream(scratch / "out.dat", std::ios::binary) << run.out_dat;
+  std::ofstream(scratch / "keys.txt", std::ios::binary)
+      << run.keys << "{shot " << run.shot << "}" << run.after_shot;
+  const int status = measure(run, program, scratch);
+  std::filesystem::remove_all(scratch, error);
+  return status;
+}
+
 }  // namespace idle_detail
 
-// The whole of an idle bench: its program from the game folder named on the
-// command line (or the one beside bench/), in a scratch copy of that folder.
-inline int idle_bench_main(int argc, char** argv, const IdleRun& run) {
-  const char* bench = run.bench.c_str();
+// The whole of an idle bench: its runs in turn, until one fails, with the
+// programs from the game folder named on the command line (or the one beside
+// bench/), each in a scratch copy of that folder.
+inline int idle_bench_main(int argc, char** argv, const std::vector<IdleRun>& runs) {
+  if (runs.empty()) return 0;
+  const char* bench = runs.front().bench.c_str();
   if (std::getenv("ZUN_HEADLESS") != nullptr) {
     std::fprintf(stderr, "%s: measures the window; unset ZUN_HEADLESS\n", bench);
     return 2;
@@ -245,22 +269,11 @@ inline int idle_bench_main(int argc, char** argv, const IdleRun& run) {
     return 2;
   }
   const std::filesystem::path game = game_folder(argc, argv);
-  const std::filesystem::path program = game / run.program;
-  std::error_code error;
-  bool complete = std::filesystem::exists(program, error);
-  for (const std::string& need : run.needs) {
-    complete = complete && std::filesystem::exists(game / need, error);
+  for (const IdleRun& run : runs) {
+    const int status = idle_detail::run_in_scratch(run, game);
+    if (status != 0) return status;
   }
-  std::filesystem::path scratch;
-  if (!complete || !make_return_run_folder(game, run.bench, scratch)) {
-    std::fprintf(stderr, "%s: no %s and its data in %s\n", bench, run.program.c_str(),
-                 game.c_str());
-    return 2;
-  }
-  std::ofstream(scratch / "keys.txt", std::ios::binary) << run.keys << "{shot " << run.shot << "}";
-  const int status = idle_detail::measure(run, program, scratch);
-  std::filesystem::remove_all(scratch, error);
-  return status;
+  return 0;
 }
 
 }  // namespace bench_support
@@ -271,11 +284,20 @@ inline int idle_bench_main(int argc, char** argv, const IdleRun& run) {
 
 namespace bench_support {
 
-inline int idle_bench_main(int, char**, const IdleRun& run) {
-  std::fprintf(stderr, "%s: needs Linux (/proc, fork)\n", run.bench.c_str());
+inline int idle_bench_main(int, char**, const std::vector<IdleRun>& runs) {
+  if (!runs.empty())
+    std::fprintf(stderr, "%s: needs Linux (/proc, fork)\n", runs.front().bench.c_str());
   return 2;
 }
 
 }  // namespace bench_support
 
 #endif
+
+namespace bench_support {
+
+inline int idle_bench_main(int argc, char** argv, const IdleRun& run) {
+  return idle_bench_main(argc, argv, std::vector<IdleRun>{run});
+}
+
+}  // namespace bench_support
