@@ -25,7 +25,6 @@ constexpr int kDiscFillY[4] = {0, 20, 43, 67};
 constexpr double kScreenAspect = 5.0 / 6.0;
 constexpr int kHeldItemHeight = 13;
 constexpr int kHeldItemShortHeight = 10;
-constexpr int kImageHeightWord = 1;
 
 image_array discs[4];  // a, b and c at 1 to 3
 image_array picked_disc;

@@ -18,7 +18,6 @@ namespace {
 constexpr long long kWidth = pc::kScreenWidth;
 constexpr long long kHeight = pc::kScreenHeight;
 constexpr int kImageWidthWord = 0;
-constexpr int kImageHeightWord = 1;
 constexpr int kImageFirstDataWord = 2;
 constexpr int kPixelsPerByte = 4;
 constexpr int kBitsPerPixel = 2;

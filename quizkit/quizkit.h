@@ -157,3 +157,40 @@ void clear_below(int row);
 // Returns when the seconds have passed on the clock, across midnight too;
 // keys typed meanwhile stay in the keyboard buffer.
 void pause(double seconds);
+
+// ---------------------------------------------------------------------------
+// Zun's stage: his pointing pictures, the title frame, the speech balloon
+// and its dark messages, the score box and the key picture, which every
+// activity shares so that they look like one package.
+
+// Rows that put_image draws: word 1 of an image array.
+constexpr int kImageHeightWord = 1;
+// Zun with his stick out level, down and up to the left: 51 by 51.
+extern image_array host_point_left;
+extern image_array host_point_down_left;
+extern image_array host_point_up_left;
+// Builds the three pictures; once, before the first is shown.
+void load_host_pictures();
+
+// The display form of a name kept in capitals: WASHINGTON gives Washington.
+std::string title_case(const std::string& name);
+
+// Three rectangles around the text just centred on row 4 (its column, length).
+void frame_title(int column, int length);
+// The empty balloon in the lower right corner, beside Zun's head.
+void draw_balloon();
+// Clears the balloon's inside and draws Zun's head and raised stick beside it.
+void clear_balloon();
+// Shows the text just printed there as dark letters on the balloon's colour.
+void invert_text(int row, int column, int length);
+// Prints a balloon message and inverts it.
+void say(int row, int column, const std::string& text, bool line_end = false);
+void draw_score_box(int score);
+void show_score(int score);
+
+// The key picture: 22 turtle strings, in order.
+constexpr int kKeyPictureStrings = 22;
+extern const char* const kKeyPicture[kKeyPictureStrings];
+// Draws the key picture, plays its jingle and waits for the space bar, then
+// takes the picture away; Esc calls on_escape.
+void wait_space_or_esc(escape_handler on_escape);

@@ -17,9 +17,6 @@ int score = 0;
 int asked = 0;
 
 state_row state_table[kStateCount + 1];
-image_array host_point_left;
-image_array host_point_down_left;
-image_array host_point_up_left;
 
 namespace {
 
@@ -100,12 +97,6 @@ void print_at(int row, int column, const std::string& text, bool line_end = fals
   print_text(text, line_end);
 }
 
-// A balloon message: printed, then shown dark on the balloon.
-void say(int row, int column, const std::string& text, bool line_end = false) {
-  print_at(row, column, text, line_end);
-  invert_text(row, column, static_cast<int>(text.size()));
-}
-
 int centred_on(int centre, const std::string& text) {
   return centre - static_cast<int>(text.size()) / 2;
 }
@@ -151,7 +142,7 @@ void show_instructions() {
       y += group.step_y;
     }
     if (!last_group) {
-      wait_space_or_esc();
+      wait_space_or_esc(finish_game);
       clear_below(7);
       text_row = 7;
       continue;
@@ -160,7 +151,7 @@ void show_instructions() {
     draw_line(249, y + 6, 260, y - 1, 3);
     for (const char* line : kAddress) print_at(text_row++, 2, line, true);
     pause(2);
-    wait_space_or_esc();
+    wait_space_or_esc(finish_game);
     clear_below(7);
   }
 }

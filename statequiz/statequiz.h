@@ -34,9 +34,3 @@ constexpr map_area kMapKeepClear[] = {
     {"host's head", 267, 175, 317, 199},
     {"score box", 269, 124, 315, 155},
 };
-
-// ---------------------------------------------------------------------------
-// The key picture that holds the instructions: 22 turtle strings, in order.
-
-constexpr int kKeyPictureStrings = 22;
-extern const char* const kKeyPicture[kKeyPictureStrings];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "statequiz/statequiz.h"
+#include "quizkit/quizkit.h"
 
 namespace {
 

@@ -1,10 +1,34 @@
-// The quiz's fixed drawings: the title's frame, the speech balloon and its
-// dark messages, the score box, and the key picture with its jingle.
-#include "statequiz/quiz_state.h"
+// Zun's stage: his three pointing pictures, the title's frame, the speech
+// balloon and its dark messages, the score box, and the key picture with its
+// jingle.
+#include "quizkit/quizkit.h"
 
-namespace statequiz {
+// Made by the asset compiler from Zun's sprites.
+#include "statequiz/host_pictures.inc"
+
+image_array host_point_left;
+image_array host_point_down_left;
+image_array host_point_up_left;
 
 namespace {
+
+constexpr int kHostWidth = 51;
+constexpr int kHostWidthWord = kHostWidth * 2;
+// The heights the pictures are kept with; the title screen makes the first
+// one whole before it is shown.
+constexpr int kStoredHeightLeft = 31;
+constexpr int kStoredHeightDownLeft = 51;
+constexpr int kStoredHeightUpLeft = 51;
+
+template <std::size_t N>
+image_array build_picture(int stored_height, int skipped, const int16_t (&words)[N]) {
+  image_array picture(static_cast<std::size_t>(image_words(kHostWidth, kHostWidth)), 0);
+  picture[0] = kHostWidthWord;
+  picture[kImageHeightWord] = static_cast<int16_t>(stored_height);
+  std::size_t place = 2 + static_cast<std::size_t>(skipped);
+  for (std::size_t i = 0; i < N && place < picture.size(); ++i) picture[place++] = words[i];
+  return picture;
+}
 
 constexpr int kBalloonX = 202;
 constexpr int kBalloonY = 176;
@@ -76,15 +100,40 @@ void show_score(int score) {
   print_formatted("####", score);
 }
 
-void wait_space_or_esc() {
+void wait_space_or_esc(escape_handler on_escape) {
   for (const char* path : kKeyPicture) draw_path(path);
   play_tune(kJingle);
   for (;;) {
     const std::string key = read_key();
     if (key == " ") break;
-    if (key == "\x1b") finish_game();
+    if (key == "\x1b" && on_escape) on_escape();
   }
   draw_line(0, 177, 319, 199, 0, line_kind::filled_box);
 }
 
-}  // namespace statequiz
+void load_host_pictures() {
+  host_point_left = build_picture(kStoredHeightLeft, kHostPointLeftSkipped, kHostPointLeftWords);
+  host_point_down_left =
+      build_picture(kStoredHeightDownLeft, kHostPointDownLeftSkipped, kHostPointDownLeftWords);
+  host_point_up_left =
+      build_picture(kStoredHeightUpLeft, kHostPointUpLeftSkipped, kHostPointUpLeftWords);
+}
+
+std::string title_case(const std::string& name) {
+  std::string shown = name;
+  for (char& c : shown) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const bool starts_word = i == 0 || shown[i - 1] == ' ';
+    if (starts_word && shown[i] >= 'a' && shown[i] <= 'z')
+      shown[i] = static_cast<char>(shown[i] - 32);
+  }
+  return shown;
+}
+
+void say(int row, int column, const std::string& text, bool line_end) {
+  move_cursor(row, column);
+  print_text(text, line_end);
+  invert_text(row, column, static_cast<int>(text.size()));
+}

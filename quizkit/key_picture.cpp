@@ -2,7 +2,7 @@
 // SPACE bar", "or" between the keys and a small cap with "Esc". Letters are
 // drawn row by row, each row one or two runs of green closed by a red pixel
 // on the right, so every stroke is two pixels wide with a red edge.
-#include "statequiz/statequiz.h"
+#include "quizkit/quizkit.h"
 
 const char* const kKeyPicture[kKeyPictureStrings] = {
     // 1: long key cap
