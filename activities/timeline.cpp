@@ -1,0 +1,3 @@
+#include "activities/activities.h"
+
+int run_chronal(int, char**) { return 0; }

@@ -1,0 +1,3 @@
+#include "activities/activities.h"
+
+int run_mybio(int, char**) { return 0; }
