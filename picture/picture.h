@@ -116,6 +116,8 @@ void put_shape_part_xor(shape_handle h, int16_t source_x, int16_t source_row, in
 // free_shape_order.
 uint16_t* make_shape_order(shape_handle h);
 void free_shape_order(uint16_t* order);
+// Shape orders made and not yet freed: none once a program has ended.
+int shape_orders_outstanding();
 void dissolve_shape(shape_handle h, const uint16_t* order, int16_t delay, int16_t x, int16_t y);
 void dissolve_shape_masked(shape_handle mask, shape_handle image, const uint16_t* order,
                            int16_t delay, int16_t x, int16_t y);

@@ -19,6 +19,7 @@ struct Shape {
 
 Shape shape_table[kShapeTableSize];
 int16_t shape_total = 0;
+int orders_outstanding = 0;
 picture_testing::cut_observer observe_cut = nullptr;
 
 // A 16-bit machine cannot hand out a larger block.
@@ -366,10 +367,17 @@ uint16_t* make_shape_order(shape_handle h) {
   // The dissolve order names only 8000 bytes; a larger shape gets the rest in
   // reading order so that every byte is still drawn once.
   for (long v = 8000; taken < count; ++v) order[taken++] = static_cast<uint16_t>(v);
+  ++orders_outstanding;
   return order;
 }
 
-void free_shape_order(uint16_t* order) { delete[] order; }
+void free_shape_order(uint16_t* order) {
+  if (order == nullptr) return;
+  --orders_outstanding;
+  delete[] order;
+}
+
+int shape_orders_outstanding() { return orders_outstanding; }
 
 void dissolve_shape(shape_handle h, const uint16_t* order, int16_t delay, int16_t x, int16_t y) {
   const Shape* shape = live_shape(h);

@@ -148,13 +148,31 @@ void echo(const char* text) {
   while (*text) put_code(static_cast<uint8_t>(*text++));
 }
 
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+}
+
+bool all_blank(const std::string& line) {
+  for (char c : line)
+    if (!is_blank(c)) return false;
+  return true;
+}
+
 // DOS buffered line input: echo, Backspace, Esc to start the line again, and
-// Enter, which ends the line and echoes a carriage return.
+// Enter, which ends the line and echoes a carriage return. The readers on top
+// skip a line of nothing but blanks, so its Enter takes back the blanks and
+// goes on waiting where the typing started: a carriage return would send the
+// next typing to column 0, over whatever the screen shows there.
 std::string read_console_line() {
   std::string line;
   for (;;) {
     const uint16_t key = bios_read_key();
     const uint8_t code = key & 0xFF;
+    if (code == 13 && all_blank(line)) {
+      for (std::size_t i = 0; i < line.size(); ++i) echo("\b \b");
+      line.clear();
+      continue;
+    }
     if (code == 13) {
       put_code(13);
       return line;
@@ -177,10 +195,6 @@ std::string read_console_line() {
     }
     // Extended keys and other control codes have no place in a line.
   }
-}
-
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
 }
 
 // Skips blanks and line ends, reading new lines as needed, until the reader

@@ -59,40 +59,94 @@ void print_character(PrintedPages& pages, Head& head, uint8_t code) {
 
 }  // namespace
 
+PrinterStep read_printer_byte(PrinterReader& reader, uint8_t byte) {
+  using State = PrinterReader::State;
+  PrinterStep step;
+  switch (reader.state) {
+    case State::text:
+      if (byte == 0x1B) {
+        reader.state = State::escape;
+      } else if (byte == '\r') {
+        step.action = PrinterAction::carriage_return;
+      } else if (byte == '\n') {
+        step.action = PrinterAction::line_feed;
+      } else if (byte == 0x0C) {
+        step.action = PrinterAction::form_feed;
+      } else if (byte >= 32 && byte < 127) {
+        step.action = PrinterAction::character;
+        step.value = byte;
+      }
+      return step;
+    case State::escape:
+      reader.state = State::text;
+      if (byte == '3') {
+        reader.state = State::spacing;
+      } else if (byte == 'K' || byte == 'L') {
+        reader.command = byte;
+        reader.state = State::count_low;
+      } else if (byte == '@') {
+        step.action = PrinterAction::reset;
+      }
+      // Other escape sequences are taken as two-byte commands and ignored.
+      return step;
+    case State::spacing:
+      reader.state = State::text;
+      step.action = PrinterAction::line_spacing;
+      step.value = byte;
+      return step;
+    case State::count_low:
+      reader.columns_left = byte;
+      reader.state = State::count_high;
+      return step;
+    case State::count_high:
+      reader.columns_left |= std::size_t{byte} << 8;
+      reader.state = reader.columns_left > 0 ? State::image : State::text;
+      return step;
+    case State::image:
+      step.action = PrinterAction::image_column;
+      step.value = byte;
+      step.dense = reader.command == 'L';
+      if (--reader.columns_left == 0) reader.state = State::text;
+      return step;
+  }
+  return step;
+}
+
 PrintedPages lay_out_printout(const std::vector<uint8_t>& stream) {
   PrintedPages pages;
   Head head;
-  const std::size_t size = stream.size();
-  std::size_t i = 0;
-  while (i < size) {
-    const uint8_t byte = stream[i++];
-    if (byte == 0x1B && i < size) {
-      const uint8_t command = stream[i++];
-      if (command == '3' && i < size) {
-        head.line_spacing = stream[i++] / 216.0;
-      } else if ((command == 'K' || command == 'L') && i + 1 < size) {
-        const std::size_t columns = stream[i] | (stream[i + 1] << 8);
-        i += 2;
-        const double pitch = command == 'K' ? 1.0 / 60.0 : 1.0 / 120.0;
-        for (std::size_t c = 0; c < columns && i < size; ++c, ++i) {
-          if (kMargin + head.x <= kPageWidth - kMargin) strike_column(pages, head, stream[i]);
-          head.x += pitch;
-        }
-      } else if (command == '@') {
+  PrinterReader reader;
+  for (const uint8_t byte : stream) {
+    const PrinterStep step = read_printer_byte(reader, byte);
+    switch (step.action) {
+      case PrinterAction::none:
+        break;
+      case PrinterAction::character:
+        if (kMargin + head.x + kTextPitch <= kPageWidth - kMargin)
+          print_character(pages, head, step.value);
+        break;
+      case PrinterAction::image_column:
+        if (kMargin + head.x <= kPageWidth - kMargin) strike_column(pages, head, step.value);
+        head.x += step.dense ? 1.0 / 120.0 : 1.0 / 60.0;
+        break;
+      case PrinterAction::carriage_return:
+        head.x = 0;
+        break;
+      case PrinterAction::line_feed:
+        head.x = 0;
+        feed(head, head.line_spacing);
+        break;
+      case PrinterAction::form_feed:
+        head.x = 0;
+        new_page(head);
+        break;
+      case PrinterAction::reset:
         head.line_spacing = kDefaultLineSpacing;
         head.x = 0;
-      }
-      // Other escape sequences are taken as two-byte commands and ignored.
-    } else if (byte == '\r') {
-      head.x = 0;
-    } else if (byte == '\n') {
-      head.x = 0;
-      feed(head, head.line_spacing);
-    } else if (byte == 0x0C) {
-      head.x = 0;
-      new_page(head);
-    } else if (byte >= 32 && byte < 127) {
-      if (kMargin + head.x + kTextPitch <= kPageWidth - kMargin) print_character(pages, head, byte);
+        break;
+      case PrinterAction::line_spacing:
+        head.line_spacing = step.value / 216.0;
+        break;
     }
   }
   // Paper that was fed on past the last ink is not a page anyone wants.

@@ -2,6 +2,7 @@
 // sent to the printer into pages. Private to platform/.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -19,6 +20,40 @@ struct PrintedPages {
   int page_count = 0;
   std::vector<PrintedDot> dots;
 };
+
+// Reads a printer stream one byte at a time, as the printer's own decoder
+// does: what each byte makes the head or the paper do. Bytes inside a bit
+// image are always image columns, whatever their value.
+struct PrinterReader {
+  enum class State { text, escape, spacing, count_low, count_high, image };
+  State state = State::text;
+  uint8_t command = 0;  // 'K' or 'L' while a bit image is read
+  std::size_t columns_left = 0;
+};
+
+enum class PrinterAction {
+  none,  // a byte of a command that is not complete yet, or one that is ignored
+  character,
+  image_column,
+  carriage_return,
+  line_feed,
+  form_feed,
+  reset,
+  line_spacing,
+};
+
+struct PrinterStep {
+  PrinterAction action = PrinterAction::none;
+  uint8_t value = 0;   // the character, the column's needles or the spacing in 1/216 inch
+  bool dense = false;  // an image column of ESC L (120 an inch) rather than ESC K (60)
+};
+
+PrinterStep read_printer_byte(PrinterReader& reader, uint8_t byte);
+
+// Where a printout is complete: a form feed or a reset ends the page.
+inline bool ends_printout(PrinterAction action) {
+  return action == PrinterAction::form_feed || action == PrinterAction::reset;
+}
 
 // Lays the stream out on US letter pages the way the printer's head and
 // paper feed would move: bit images at 60 (ESC K) or 120 (ESC L) dots an

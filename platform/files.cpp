@@ -1,5 +1,6 @@
 // Files of the current directory with DOS's names: case is ignored, and a
-// program file name ending in .exe names the host program.
+// program file name ending in .exe names the host program. Files opened for
+// reading are also found in the data folder when the current one lacks them.
 #include <cctype>
 #include <cstring>
 #include <filesystem>
@@ -44,30 +45,65 @@ bool ends_with_exe(const std::string& name) {
 
 }  // namespace
 
-std::string host_path(const char* dos_name) {
-  if (!dos_name) return "";
-  const std::string name(dos_name);
+namespace {
+
+// The host path of a DOS name inside root ("" for the current folder), or
+// empty when nothing there has that name. Only the last part of the name
+// ignores case.
+std::string find_in(const std::string& root, const std::string& name) {
   const std::size_t slash = name.find_last_of("/\\");
   std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
   for (char& c : folder) c = c == '\\' ? '/' : c;
   const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (base.empty()) return name;
-  if (std::string found = find_entry(folder, base, false); !found.empty()) return folder + found;
+  if (base.empty()) return "";
+  const std::string prefix = root.empty() ? folder : root + "/" + folder;
+  if (std::string found = find_entry(prefix, base, false); !found.empty()) return prefix + found;
   if (ends_with_exe(base)) {
-    const std::string program = find_entry(folder, base.substr(0, base.size() - 4), true);
-    if (!program.empty()) return folder + program;
+    const std::string program = find_entry(prefix, base.substr(0, base.size() - 4), true);
+    if (!program.empty()) return prefix + program;
+  }
+  return "";
+}
+
+// The host path in the current folder; a name that names nothing yet is
+// returned as given, so that writing creates it there.
+std::string current_folder_path(const std::string& name) {
+  std::string found = find_in("", name);
+  return found.empty() ? name : found;
+}
+
+bool opens_for_reading(const char* mode) {
+  return mode[0] == 'r' && std::strchr(mode, '+') == nullptr;
+}
+
+}  // namespace
+
+// What the current folder lacks is looked for in the data folder, except
+// for names of their own folder (absolute ones).
+std::string host_path(const char* dos_name) {
+  if (!dos_name) return "";
+  const std::string name(dos_name);
+  if (std::string found = find_in("", name); !found.empty()) return found;
+  const std::string& data_folder = machine().data_folder;
+  if (!data_folder.empty() && !name.empty() && name[0] != '/' && name[0] != '\\') {
+    if (std::string found = find_in(data_folder, name); !found.empty()) return found;
   }
   return name;
 }
 
 std::FILE* dos_open(const char* dos_name, const char* mode) {
   if (!dos_name || !mode) return nullptr;
-  return std::fopen(host_path(dos_name).c_str(), mode);
+  // Writing never reaches into the data folder: the game's own files stay as they are.
+  const std::string path =
+      opens_for_reading(mode) ? host_path(dos_name) : current_folder_path(dos_name);
+  return std::fopen(path.c_str(), mode);
 }
 
 bool dos_delete(const char* dos_name) {
   if (!dos_name) return false;
-  return std::remove(host_path(dos_name).c_str()) == 0;
+  return std::remove(current_folder_path(dos_name).c_str()) == 0;
 }
+
+void set_data_folder(const std::string& folder) { machine().data_folder = folder; }
 
 }  // namespace pc

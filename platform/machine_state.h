@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/epson.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -92,6 +93,15 @@ struct Machine {
   std::FILE* printer_file = nullptr;
   std::string printout_path;  // this run's printouts/*.prn, to be turned into pages
   bool printer_failed = false;
+  // The printout being sent: its bytes since the last one was complete, and
+  // whether they hold more than resets. Each complete one is put on paper.
+  PrinterReader printer_reader;
+  std::vector<uint8_t> printout_bytes;
+  bool printout_has_content = false;
+  int printouts_this_run = 0;
+  std::vector<std::string> printouts_made;  // PDF paths, oldest first
+
+  std::string data_folder;  // where files opened for reading are also found
 
   ~Machine();
 };

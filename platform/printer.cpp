@@ -1,8 +1,7 @@
-// DOS handle 4: the printer's byte stream goes to a host file.
+// DOS handle 4: the printer's byte stream goes to a host file, and the
+// virtual printer puts each printout on paper as soon as it is complete.
 #include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "platform/epson.h"
 #include "platform/machine_state.h"
@@ -10,26 +9,36 @@
 namespace pc {
 namespace {
 
-// printouts/YYYY-MM-DD_HH-MM-SS.prn, one new file for each program run.
-std::string new_printout_path() {
+constexpr const char* kPrintoutFolder = "printouts";
+
+bool stem_taken(const std::string& stem) {
   std::error_code ignored;
-  std::filesystem::create_directories("printouts", ignored);
+  for (const char* extension : {".prn", ".pdf", ".png"})
+    if (std::filesystem::exists(stem + extension, ignored)) return true;
+  return false;
+}
+
+// printouts/YYYY-MM-DD_HH-MM-SS, with "-2", "-3" ... when that is taken by a
+// raw file or a page of an earlier printout (whose second page is NAME-2.png).
+std::string new_printout_stem() {
+  std::error_code ignored;
+  std::filesystem::create_directories(kPrintoutFolder, ignored);
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  std::string path = std::string("printouts/") + stamp + ".prn";
-  for (int n = 2; std::filesystem::exists(path, ignored); ++n) {
-    path = std::string("printouts/") + stamp + "-" + std::to_string(n) + ".prn";
-  }
-  return path;
+  const std::string base = std::string(kPrintoutFolder) + "/" + stamp;
+  std::string stem = base;
+  for (int n = 2; stem_taken(stem); ++n) stem = base + "-" + std::to_string(n);
+  return stem;
 }
 
 std::FILE* printer_file() {
   Machine& m = machine();
   if (m.printer_file || m.printer_failed) return m.printer_file;
-  const std::string path = m.printer_env_path.empty() ? new_printout_path() : m.printer_env_path;
+  const std::string path =
+      m.printer_env_path.empty() ? new_printout_stem() + ".prn" : m.printer_env_path;
   if (m.printer_env_path.empty()) m.printout_path = path;
   m.printer_file = std::fopen(path.c_str(), "ab");
   if (!m.printer_file) {
@@ -39,41 +48,81 @@ std::FILE* printer_file() {
   return m.printer_file;
 }
 
-}  // namespace
-
-bool printer_write(const uint8_t* bytes, std::size_t count) {
+bool write_raw(const uint8_t* bytes, std::size_t count) {
   if (count == 0) return true;
-  if (!bytes) return false;
   std::FILE* file = printer_file();
   if (!file) return false;
   const bool written = std::fwrite(bytes, 1, count, file) == count;
   return std::fflush(file) == 0 && written;
 }
 
-namespace {
+// The first printout of a run is named after its raw file; later ones of the
+// same run get names of their own.
+std::string next_page_stem() {
+  Machine& m = machine();
+  const bool first = m.printouts_this_run++ == 0;
+  if (first && !m.printout_path.empty())
+    return m.printout_path.substr(0, m.printout_path.size() - 4);
+  return new_printout_stem();
+}
 
-// The virtual printer puts this run's stream on paper beside the raw bytes:
-// printouts/NAME.prn gives NAME.pdf and NAME.png.
-void print_pages(const std::string& raw_path) {
-  std::ifstream raw(raw_path, std::ios::binary);
-  const std::vector<uint8_t> stream{std::istreambuf_iterator<char>(raw),
-                                    std::istreambuf_iterator<char>()};
-  const std::string base = raw_path.substr(0, raw_path.size() - 4);
+void put_on_paper() {
+  Machine& m = machine();
+  const bool wanted = m.printout_has_content;
+  std::vector<uint8_t> stream;
+  stream.swap(m.printout_bytes);
+  m.printout_has_content = false;
+  if (!wanted) return;
+  const std::string stem = next_page_stem();
   std::string error;
-  if (!write_printout(lay_out_printout(stream), base + ".pdf", base, error))
+  if (!write_printout(lay_out_printout(stream), stem + ".pdf", stem, error)) {
     std::fprintf(stderr, "zun: the printout could not be saved: %s\n", error.c_str());
+    return;
+  }
+  std::error_code ignored;
+  const std::filesystem::path pdf = std::filesystem::absolute(stem + ".pdf", ignored);
+  m.printouts_made.push_back(pdf.empty() ? stem + ".pdf" : pdf.string());
 }
 
 }  // namespace
 
+bool printer_write(const uint8_t* bytes, std::size_t count) {
+  if (count == 0) return true;
+  if (!bytes) return false;
+  Machine& m = machine();
+  // A printer destination of the player's own gets the bytes and nothing else.
+  if (!m.printer_env_path.empty()) return write_raw(bytes, count);
+  std::size_t sent = 0;
+  for (std::size_t i = 0; i < count; ++i) {
+    const PrinterAction action = read_printer_byte(m.printer_reader, bytes[i]).action;
+    if (action != PrinterAction::none && action != PrinterAction::reset)
+      m.printout_has_content = true;
+    if (!ends_printout(action) || !m.printout_has_content) continue;
+    // The raw bytes are safe on disk before their page is made.
+    if (!write_raw(bytes + sent, i + 1 - sent)) return false;
+    m.printout_bytes.insert(m.printout_bytes.end(), bytes + sent, bytes + i + 1);
+    sent = i + 1;
+    put_on_paper();
+  }
+  if (!write_raw(bytes + sent, count - sent)) return false;
+  m.printout_bytes.insert(m.printout_bytes.end(), bytes + sent, bytes + count);
+  return true;
+}
+
+std::vector<std::string> printouts_made() { return machine().printouts_made; }
+
 void close_printer() {
   Machine& m = machine();
-  const bool printed = m.printer_file != nullptr && !m.printout_path.empty();
+  // What a program sent without ending it is put on paper when it ends.
+  if (m.printer_file != nullptr && !m.printout_path.empty()) put_on_paper();
   if (m.printer_file) std::fclose(m.printer_file);
-  if (printed) print_pages(m.printout_path);
   m.printer_file = nullptr;
   m.printer_failed = false;
   m.printout_path.clear();
+  m.printer_reader = PrinterReader{};
+  m.printout_bytes.clear();
+  m.printout_has_content = false;
+  m.printouts_this_run = 0;
 }
 
 }  // namespace pc

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "picture/picture.h"
@@ -13,6 +14,13 @@ int read_key_no_echo();
 
 // Releases the shapes first to last, newest first.
 void release_shapes(shape_handle first, shape_handle last);
+
+// A scene's shape order, freed where the scene frees it (reset()) or, when
+// the program ends in the middle of the scene, as its end unwinds.
+struct ShapeOrderRelease {
+  void operator()(uint16_t* order) const { free_shape_order(order); }
+};
+using ShapeOrder = std::unique_ptr<uint16_t[], ShapeOrderRelease>;
 
 // Allocates picture_a and picture_b; ends the program with code 0 when they
 // cannot be had.

@@ -1,5 +1,6 @@
 // Start-up of the menu shell, the run state that the scenes share, and the
-// guard that takes the timer hook out on every way out of the program.
+// guards that take the timer hook out and release what the run holds on every
+// way out of the program.
 #include "platform/pc.h"
 #include "shell/scene_support.h"
 #include "shell/shell.h"
@@ -21,6 +22,17 @@ struct TickHookGuard {
 
 struct PictureBufferGuard {
   ~PictureBufferGuard() { free_picture_buffers(); }
+};
+
+// Whatever shapes the run still holds (the title figures, the font, those of
+// a scene that was left in the middle) go with it, so that a process that
+// runs the programs in turn keeps nothing of a run that has ended.
+struct ShapeTableGuard {
+  ~ShapeTableGuard() {
+    free_all_shapes();
+    title_figure = -1;
+    title_figure_2 = -1;
+  }
 };
 
 void reset_run_state() {
@@ -56,6 +68,7 @@ int run_geomenu(int argc, char** /*argv*/) {
   reset_run_state();
   TickHookGuard hook_guard;
   PictureBufferGuard buffer_guard;
+  ShapeTableGuard shape_guard;
   start_up();
   if (argc != 1) show_certificate();
 

@@ -106,7 +106,7 @@ void ask_name(const char* prompt, int16_t prompt_row, int16_t field_row, char* n
 void run_title() {
   title_figure = INIT_SHAPE(picture_a, 0, 0, 26, 152);
   title_figure_2 = INIT_SHAPE(picture_a, 228, 0, 23, 142);
-  uint16_t* figure_order = make_shape_order(title_figure);
+  ShapeOrder figure_order(make_shape_order(title_figure));
   const shape_handle panel_1 = INIT_SHAPE(picture_a, 104, 0, 31, 40);
   const shape_handle panel_2 = INIT_SHAPE(picture_a, 104, 87, 32, 40);
   const shape_handle emblem = INIT_SHAPE(picture_a, 0, 152, 19, 24);
@@ -122,19 +122,19 @@ void run_title() {
   for (int k = 0; k < kLetters; ++k)
     letters[k] = INIT_SHAPE(picture_a, static_cast<int16_t>(144 + 16 * k), 179, 4, 10);
 
-  dissolve_shape(title_figure, figure_order, 5, 0, 24);
+  dissolve_shape(title_figure, figure_order.get(), 5, 0, 24);
   wait_ticks(3);
-  uint16_t* wide_order = make_shape_order(wide_piece);
+  ShapeOrder wide_order(make_shape_order(wide_piece));
   put_shape(panel_1, 108, 24);
   wait_ticks(9);
   put_shape_double(pc::screen_memory(), emblem, 132, 100);
   wait_ticks(34);
   put_shape_xor(panel_1, 108, 24);
-  dissolve_shape(wide_piece, wide_order, 5, 88, 20);
+  dissolve_shape(wide_piece, wide_order.get(), 5, 88, 20);
   put_shape_xor(title_figure, 0, 24);
   put_shape(title_figure_2, 0, 24);
-  free_shape_order(wide_order);
-  free_shape_order(figure_order);
+  wide_order.reset();
+  figure_order.reset();
 
   walker_steps = 0;
   for (int wave = 0; wave < kWaves; ++wave) {
@@ -160,12 +160,12 @@ void enter_names() {
   const shape_handle name_panel_2 = INIT_SHAPE(picture_b, 192, 48, 29, 40);
   const shape_handle name_panel_3 = INIT_SHAPE(picture_b, 192, 96, 29, 40);
   const shape_handle name_piece = INIT_SHAPE(picture_b, 0, 161, 14, 38);
-  uint16_t* figure_2_order = make_shape_order(title_figure_2);
-  uint16_t* name_figure_order = make_shape_order(name_figure);
+  ShapeOrder figure_2_order(make_shape_order(title_figure_2));
+  ShapeOrder name_figure_order(make_shape_order(name_figure));
 
   set_video_mode(4);
   set_palette(0);
-  dissolve_shape(title_figure_2, figure_2_order, 5, 12, 10);
+  dissolve_shape(title_figure_2, figure_2_order.get(), 5, 12, 10);
   wait_ticks(18);
   put_shape(name_piece, 24, 154);
   wait_ticks(18);
@@ -175,7 +175,7 @@ void enter_names() {
   wait_ticks(18);
   put_shape(name_panel_2, 104, 0);
   put_shape_xor(title_figure, 0, 0);
-  dissolve_shape(name_figure, name_figure_order, 5, 12, 10);
+  dissolve_shape(name_figure, name_figure_order.get(), 5, 12, 10);
   wait_ticks(11);
   put_shape(name_panel_3, 104, 0);
   wait_ticks(18);
@@ -187,6 +187,6 @@ void enter_names() {
   fix_name_case(last_name);
 
   release_shapes(name_figure, name_piece);
-  free_shape_order(figure_2_order);
-  free_shape_order(name_figure_order);
+  figure_2_order.reset();
+  name_figure_order.reset();
 }

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
 #include "tests/programs/program_runner.h"
 
 namespace program_tests {
@@ -145,6 +146,50 @@ TEST_F(GeomenuScenes, NameEntryKeepsOneWordOfTenWithTheCaseRules) {
     EXPECT_EQ(folder_.read("out.dat"), c.out_dat);
     EXPECT_TRUE(contains(run.out, "Enter Your First Name:")) << run.out;
     EXPECT_TRUE(contains(run.out, "Enter Your Last Name:")) << run.out;
+  }
+}
+
+// Whether the 8x8 cell at (row, column) of a screen dump shows the console's
+// glyph of code, colour 3 on colour 0.
+bool dump_cell_shows(const std::string& dump, int row, int column, char code) {
+  constexpr std::size_t kHeader = 7;
+  const uint8_t* glyph = pc::character_glyph(static_cast<uint8_t>(code));
+  for (int y = 0; y < 8; ++y) {
+    const std::size_t at = kHeader + pc::screen_row_offset(row * 8 + y) + column * 2;
+    if (at + 1 >= dump.size()) return false;
+    for (int x = 0; x < 8; ++x) {
+      const int pixel = (static_cast<uint8_t>(dump[at + x / 4]) >> (6 - 2 * (x % 4))) & 3;
+      if (pixel != ((glyph[y] & (0x80 >> x)) ? 3 : 0)) return false;
+    }
+  }
+  return true;
+}
+
+// Enter on an empty line keeps the entry waiting with the cursor in the
+// field, so the name typed next stands on the dashes, not over the figure.
+TEST_F(GeomenuScenes, EmptyLinesKeepTheNameInItsField) {
+  add_program_files();
+  const char* const typed[] = {"{enter}Ann{dump first}{enter}{enter}Lee{dump last}{enter}",
+                               "  {enter}Ann{dump first}{enter} {enter}Lee{dump last}{enter}"};
+  for (const char* keys : typed) {
+    SCOPED_TRACE(keys);
+    const RunResult run = run_headless("geomenu", folder_, {}, first_run_keys("{enter}", keys));
+    EXPECT_EQ(run.exit_code, 7) << run.out << run.err;
+    EXPECT_EQ(folder_.read("out.dat"), "Ann\r\nLee\r\n0\r\n");
+    const struct {
+      const char* dump;
+      int row;
+      const char* name;
+    } fields[] = {{"first", 12, "Ann"}, {"last", 17, "Lee"}};
+    for (const auto& field : fields) {
+      const std::string dump = folder_.read(field.dump);
+      ASSERT_EQ(dump.size(), 16391u) << field.dump;
+      for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(dump_cell_shows(dump, field.row, 20 + i, field.name[i])) << field.dump << i;
+      EXPECT_TRUE(dump_cell_shows(dump, field.row, 29, '-')) << field.dump;  // the field's end
+      EXPECT_FALSE(dump_cell_shows(dump, field.row, 0, field.name[0])) << field.dump;
+      EXPECT_FALSE(dump_cell_shows(dump, field.row + 1, 0, field.name[0])) << field.dump;
+    }
   }
 }
 

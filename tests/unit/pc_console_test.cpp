@@ -209,6 +209,30 @@ TEST_F(ConsoleTest, BlanksAndEmptyLinesBeforeAWordAreSkipped) {
   EXPECT_EQ(pc::console_read_word(), "Bob");
 }
 
+// A line the reader skips leaves the cursor where the typing started, so the
+// word that follows is echoed in the field, not at column 0.
+TEST_F(ConsoleTest, SkippedLinesLeaveTheCursorInTheField) {
+  const char* const scripts[] = {
+      "{enter}Ann{enter}",       "{enter}{enter}Ann{enter}", "   {enter}Ann{enter}",
+      "{tab} {enter}Ann{enter}", "ab{esc}{enter}Ann{enter}",
+  };
+  for (const char* script : scripts) {
+    pc::testing::reset();
+    pc::set_video_mode(4);
+    pc::set_cursor(12, 20);
+    pc::console_write("----------");
+    pc::set_cursor(12, 20);
+    type(script);
+    EXPECT_EQ(pc::console_read_word(), "Ann") << script;
+    EXPECT_TRUE(cell_shows(12, 20, 'A') && cell_shows(12, 21, 'n') && cell_shows(12, 22, 'n'))
+        << script;
+    EXPECT_TRUE(cell_shows(12, 29, '-')) << script;
+    EXPECT_TRUE(cell_shows(13, 0, ' ')) << script;
+    EXPECT_EQ(pc::cursor_row(), 12) << script;
+    EXPECT_EQ(pc::testing::transcript(), "----------\nAnn\n") << script;
+  }
+}
+
 TEST_F(ConsoleTest, LineInputEchoesAndBackspaceEdits) {
   pc::set_video_mode(4);
   pc::set_cursor(12, 20);

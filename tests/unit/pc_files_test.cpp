@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -159,6 +160,134 @@ TEST_F(FilesTest, PrinterThatCannotBeWrittenSaysSo) {
   const std::string err = ::testing::internal::GetCapturedStderr();
   EXPECT_NE(err.find("a-folder"), std::string::npos);
   EXPECT_EQ(err.find('\n'), err.size() - 1);  // said once
+}
+
+// The game's data in a folder of its own, beside a play folder that holds the
+// player's files: reading falls back to it, writing and deleting never reach it.
+TEST_F(FilesTest, DataFolderServesReadsOnly) {
+  fs::create_directory("game");
+  write("game/ZUN_SHP1.CPR", "picture");
+  write("game/shared.dat", "game's");
+  write("game/zunstate", "program");
+  write("game/keep.dat", "kept");
+  write("shared.dat", "player's");
+  pc::set_data_folder((folder_ / "game").string());
+
+  const struct {
+    const char* dos_name;
+    const char* mode;
+    const char* read_back;  // nullptr: the open fails
+  } reads[] = {
+      {"zun_shp1.cpr", "rb", "picture"},  // case ignored in the data folder too
+      {"ZUN_SHP1.CPR", "r", "picture"},
+      {"shared.dat", "rb", "player's"},  // the current folder comes first
+      {"zunstate.exe", "rb", "program"},
+      {"missing.dat", "rb", nullptr},
+      {"keep.dat", "r+b", nullptr},  // reading and writing is writing
+  };
+  for (const auto& c : reads) {
+    std::FILE* file = pc::dos_open(c.dos_name, c.mode);
+    if (c.read_back == nullptr) {
+      EXPECT_EQ(file, nullptr) << c.dos_name;
+      if (file) std::fclose(file);
+      continue;
+    }
+    ASSERT_NE(file, nullptr) << c.dos_name;
+    char text[16] = {};
+    std::fread(text, 1, sizeof text - 1, file);
+    std::fclose(file);
+    EXPECT_EQ(std::string(text), c.read_back) << c.dos_name;
+  }
+  EXPECT_EQ(fs::path(pc::host_path("Zunstate.exe")), folder_ / "game" / "zunstate");
+
+  // Writing, appending and deleting use the current folder only.
+  for (const char* mode : {"wb", "a"}) {
+    std::FILE* file = pc::dos_open("keep.dat", mode);
+    ASSERT_NE(file, nullptr) << mode;
+    std::fputs("new", file);
+    std::fclose(file);
+  }
+  EXPECT_EQ(read("keep.dat"), "newnew");
+  EXPECT_EQ(read("game/keep.dat"), "kept");
+  EXPECT_TRUE(pc::dos_delete("keep.dat"));
+  EXPECT_FALSE(pc::dos_delete("keep.dat"));
+  EXPECT_FALSE(pc::dos_delete("zun_shp1.cpr"));
+  EXPECT_EQ(read("game/keep.dat"), "kept");
+  EXPECT_TRUE(fs::exists("game/ZUN_SHP1.CPR"));
+
+  pc::set_data_folder("");
+  EXPECT_EQ(pc::dos_open("zun_shp1.cpr", "rb"), nullptr);
+  EXPECT_EQ(pc::host_path("zunstate.exe"), "zunstate.exe");
+}
+
+// A printout is put on paper as soon as it is complete, so a driver that runs
+// several programs in one process can say where it went at once.
+TEST_F(FilesTest, PrintoutIsMadeWhenItEnds) {
+  static std::vector<std::string> made_inside;
+  made_inside.clear();
+  auto print_two = [](int, char**) {
+    // Bit-image columns that look like a form feed and a reset are image.
+    print(std::string("\x1B\x33\x18\x1B\x4B\x03\x00\x0C\x1B\x40\x0D\x0A", 12));
+    made_inside.push_back(std::to_string(pc::printouts_made().size()));
+    print("\x1B@");
+    made_inside.push_back(std::to_string(pc::printouts_made().size()));
+    print("\x1B@");  // a reset alone is no printout
+    print(std::string("\x1B\x4B\x01\x00\xFF\x0C", 6));
+    made_inside.push_back(std::to_string(pc::printouts_made().size()));
+    return 0;
+  };
+  EXPECT_EQ(pc::run_program(0, nullptr, print_two), 0);
+  EXPECT_EQ(made_inside, (std::vector<std::string>{"0", "1", "2"}));
+
+  auto print_unfinished = [](int, char**) { return print("ab") ? 0 : 1; };
+  EXPECT_EQ(pc::run_program(0, nullptr, print_unfinished), 0);  // made when the program ends
+
+  const std::vector<std::string> made = pc::printouts_made();
+  ASSERT_EQ(made.size(), 3u);
+  for (const std::string& pdf : made) {
+    EXPECT_TRUE(fs::path(pdf).is_absolute()) << pdf;
+    EXPECT_EQ(fs::path(pdf).extension(), ".pdf");
+    EXPECT_TRUE(fs::exists(pdf)) << pdf;
+    EXPECT_TRUE(fs::exists(fs::path(pdf).replace_extension(".png"))) << pdf;
+  }
+  EXPECT_NE(made[0], made[1]);
+  // The raw bytes of each run stay whole in one file, whatever was cut from them.
+  std::vector<std::string> raw;
+  for (const fs::path& file : printouts())
+    if (file.extension() == ".prn") raw.push_back(read(file));
+  std::sort(raw.begin(), raw.end());
+  EXPECT_EQ(raw, (std::vector<std::string>{
+                     std::string("\x1B\x33\x18\x1B\x4B\x03\x00\x0C\x1B\x40\x0D\x0A\x1B@\x1B@"
+                                 "\x1B\x4B\x01\x00\xFF\x0C",
+                                 22),
+                     "ab"}));
+}
+
+// A two-page printout's second page is NAME-2.png; a printout that follows
+// within the same second must not take that name.
+TEST_F(FilesTest, PrintoutsNeverWriteOverEachOthersPages) {
+  auto print_two_pages = [](int, char**) {
+    std::string stream;
+    for (int line = 0; line < 70; ++line) stream += std::string("\x1B\x4B\x01\x00\x80\n", 6);
+    return print(stream + "\x1B@") ? 0 : 1;
+  };
+  auto print_one_page = [](int, char**) { return print("x\x0C") ? 0 : 1; };
+  EXPECT_EQ(pc::run_program(0, nullptr, print_two_pages), 0);
+  EXPECT_EQ(pc::run_program(0, nullptr, print_one_page), 0);
+  EXPECT_EQ(pc::run_program(0, nullptr, print_one_page), 0);
+  int pages = 0;
+  for (const fs::path& file : printouts()) pages += file.extension() == ".png";
+  EXPECT_EQ(pages, 4);
+  EXPECT_EQ(pc::printouts_made().size(), 3u);
+}
+
+TEST_F(FilesTest, NoPrintoutsWithAPrinterDestination) {
+  ::setenv("ZUN_PRINTER", (folder_ / "printer.prn").c_str(), 1);
+  ASSERT_TRUE(pc::testing::reset_from_environment());
+  auto print_one = [](int, char**) { return print("x\x0C\x1B@") ? 0 : 1; };
+  EXPECT_EQ(pc::run_program(0, nullptr, print_one), 0);
+  EXPECT_TRUE(pc::printouts_made().empty());
+  EXPECT_EQ(read("printer.prn"), "x\x0C\x1B@");
 }
 
 TEST(RenderTest, GraphicsPixelsGoThroughPaletteAndBackground) {

@@ -1,6 +1,7 @@
 // The virtual printer's page layout on hand-made byte streams.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +31,23 @@ TEST(PrinterPage, BitImageColumnsAndNeedles) {
   // 24/216 inch is exactly one band of 8 needles: the bands touch.
   for (int needle = 0; needle < 8; ++needle)
     EXPECT_TRUE(has_dot(pages, 0, kMargin, kMargin + 24.0 / 216 + needle / 72.0)) << needle;
+}
+
+TEST(PrinterPage, ImageBytesThatLookLikeCommandsAreColumns) {
+  // ESC K of four columns holding ESC, '@', a form feed and a line feed, then
+  // a new line with one dot.
+  const Bytes stream = {0x1B, '3',  24,   0x1B, 'K', 4, 0, 0x1B, '@',
+                        0x0C, '\n', '\n', 0x1B, 'K', 1, 0, 0x80};
+  const pc::PrintedPages pages = pc::lay_out_printout(stream);
+  EXPECT_EQ(pages.page_count, 1);
+  EXPECT_TRUE(has_dot(pages, 0, kMargin + 3.0 / 60, kMargin + 4.0 / 72));  // 0x0A: needle 4
+  // No reset happened: the next line lies one 24/216 band down.
+  EXPECT_TRUE(has_dot(pages, 0, kMargin, kMargin + 24.0 / 216));
+  pc::PrinterReader reader;
+  std::vector<pc::PrinterAction> actions;
+  for (uint8_t byte : stream) actions.push_back(pc::read_printer_byte(reader, byte).action);
+  EXPECT_EQ(std::count(actions.begin(), actions.end(), pc::PrinterAction::image_column), 5);
+  EXPECT_EQ(std::count_if(actions.begin(), actions.end(), pc::ends_printout), 0);
 }
 
 TEST(PrinterPage, DoubleDensityHalvesTheColumnPitch) {
