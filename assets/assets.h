@@ -127,6 +127,13 @@ struct MapPicture {
 };
 MapPicture draw_map(const std::string& assets_dir);
 
+// Which of the 48 states share a stretch of border (a positive length, not
+// a meeting at one point) in assets_dir/map/states.json: for each row of the
+// state table the rows of its neighbours, in the table's order.
+// write_neighbours writes them as the C++ include file Your Life builds on.
+std::vector<std::vector<int>> find_neighbours(const std::string& assets_dir);
+void write_neighbours(const std::string& assets_dir, const std::string& path);
+
 // Builds every data file of the game folder into out_dir and a list of the
 // files, pieces and placements into manifest (when not empty); writes the
 // map's region bytes (one a pixel, 0 or the state's number 1 to 48) to
@@ -155,5 +162,9 @@ std::vector<std::vector<int16_t>> read_landmark_pictures(const std::string& path
 // declarations carried out on their backdrops.
 int write_contact_sheets(const Sources& sources, const std::string& game_dir,
                          const std::string& out_dir, int scale);
+
+// Writes the desktop icon, Zun's head, as out_dir/zungeo-SIZE.png for each size.
+void write_icons(const Sources& sources, const std::string& out_dir,
+                 const std::vector<int>& sizes);
 
 }  // namespace assets

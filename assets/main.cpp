@@ -8,6 +8,10 @@
 //       landmarks quiz's pictures (the landmark_* sprites) as ZUNDATA.DAT.
 //   zun_assetc --host-pictures FILE [--assets DIR]
 //       writes the states quiz's host pictures as a C++ include file.
+//   zun_assetc --neighbours FILE [--assets DIR]
+//       writes which states share a border, from DIR/map/, as a C++ include file.
+//   zun_assetc --icons OUTDIR --icon-sizes N,N... [--assets DIR]
+//       writes the desktop icon, Zun's head, as OUTDIR/zungeo-N.png for each size.
 //   zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]
 //       renders the built pictures of the game folder as contact sheets.
 //
@@ -27,8 +31,10 @@
 // Pieces are named by their name alone: one of the same picture comes first,
 // otherwise the one piece of that name in any picture.
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "assets/assets.h"
 #include "picture/picture.h"
@@ -47,6 +53,8 @@ int usage() {
       stderr,
       "usage: zun_assetc [--assets DIR] [--out DIR] [--manifest FILE] [--map-regions FILE]\n"
       "       zun_assetc --host-pictures FILE [--assets DIR]\n"
+      "       zun_assetc --neighbours FILE [--assets DIR]\n"
+      "       zun_assetc --icons OUTDIR --icon-sizes N,N... [--assets DIR]\n"
       "       zun_assetc --contact OUTDIR [--assets DIR] [--game DIR] [--scale N]\n");
   return 2;
 }
@@ -61,6 +69,9 @@ int main(int argc, char** argv) {
   std::string contact_dir;
   std::string map_regions;
   std::string host_pictures;
+  std::string neighbours;
+  std::string icons_dir;
+  std::vector<int> icon_sizes;
   int scale = 3;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
@@ -78,6 +89,18 @@ int main(int argc, char** argv) {
       map_regions = value;
     } else if (option == "--host-pictures") {
       host_pictures = value;
+    } else if (option == "--neighbours") {
+      neighbours = value;
+    } else if (option == "--icons") {
+      icons_dir = value;
+    } else if (option == "--icon-sizes") {
+      for (std::size_t at = 0; at < value.size();) {
+        const int size = std::atoi(value.c_str() + at);
+        if (size < 16 || size > 1024) return usage();
+        icon_sizes.push_back(size);
+        const std::size_t comma = value.find(',', at);
+        at = comma == std::string::npos ? value.size() : comma + 1;
+      }
     } else if (option == "--contact") {
       contact_dir = value;
     } else if (option == "--scale") {
@@ -88,10 +111,21 @@ int main(int argc, char** argv) {
     }
   }
   init_screen_tables();
+  if (!neighbours.empty()) {
+    assets::write_neighbours(assets_dir, neighbours);
+    std::printf("zun_assetc: neighbour table in %s\n", neighbours.c_str());
+    return 0;
+  }
   const assets::Sources sources = assets::load_sources(assets_dir);
   if (!host_pictures.empty()) {
     assets::write_host_pictures(sources, host_pictures);
     std::printf("zun_assetc: host pictures in %s\n", host_pictures.c_str());
+    return 0;
+  }
+  if (!icons_dir.empty()) {
+    if (icon_sizes.empty()) return usage();
+    assets::write_icons(sources, icons_dir, icon_sizes);
+    std::printf("zun_assetc: icons in %s\n", icons_dir.c_str());
     return 0;
   }
   if (!contact_dir.empty()) {

@@ -28,7 +28,47 @@ struct Frame {
   int height = 0;
   std::vector<uint32_t> pixels;
 };
-Frame render_frame(const Adapter& adapter);
+// colour_set picks the colours the 16 adapter colours show as (0: the
+// adapter's own); only the window ever asks for another.
+Frame render_frame(const Adapter& adapter, int colour_set = 0);
+
+// The window's colour sets, by number (0, the default, is the adapter's own
+// colours); the names are colour_set_names() in that order. Below 0 when
+// name names none; names ignore case.
+int find_colour_set(const std::string& name);
+// Adapter colour index (0 to 15) as 0xRRGGBB in colour set `set`.
+uint32_t colour_in_set(int set, int index);
+
+// The picture is 4:3 in units of 320x240 window pixels.
+constexpr int kWindowUnitWidth = 320;
+constexpr int kWindowUnitHeight = 240;
+// Where the picture goes in a window of width x height: 4:3, in whole
+// multiples of 320x240 when one fits unless fill asks for the largest 4:3
+// picture, centred.
+struct Place {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+};
+Place picture_place(int width, int height, bool fill);
+
+// What the player chose for the window (pc::MachineOptions, checked).
+struct WindowOptions {
+  bool fullscreen = false;
+  int scale = 0;  // 0: the default
+  bool fill = false;
+  int colour_set = 0;
+  bool mute = false;
+  int volume = 100;
+  std::string shots_dir = ".";  // where F12 saves
+};
+constexpr int kLargestWindowScale = 12;
+
+// The process's stop signal (SIGTERM, SIGINT or SIGHUP) once one has come,
+// else 0. Installed by the machine when it is set up for programs.
+int stop_signal();
+void catch_stop_signals();
 
 // Writes a frame as an RGB PNG. Returns false when the file cannot be written.
 bool write_png(const std::string& path, const Frame& frame);
@@ -73,10 +113,12 @@ class Backend {
   virtual double now_ms() = 0;
   // Lets time pass until ms: sleeps (window) or jumps (headless). A window
   // backend returns early when input arrives and wake_on_input is set, and
-  // shows frames and takes events meanwhile.
+  // shows frames and takes events meanwhile, and returns early when a stop
+  // signal has come.
   virtual void wait_until(double ms, bool wake_on_input) = 0;
   // Takes pending host events: keys go to the keyboard buffer through
-  // push_key; a closed window ends the program (exit_program).
+  // push_key; a closed window or a lost display ends the program
+  // (exit_program).
   virtual void poll_events() = 0;
   // The screen has changed; a window shows it at its next frame.
   virtual void present(const Adapter& adapter) = 0;
@@ -88,6 +130,8 @@ class Backend {
 std::unique_ptr<Backend> make_headless_backend(double start_ms);
 // Returns nullptr (with a one-line reason on standard error) when no window
 // can be opened.
-std::unique_ptr<Backend> make_window_backend();
+std::unique_ptr<Backend> make_window_backend(const WindowOptions& options);
+// The exit code of a program whose window lost its display: as a hang-up.
+constexpr int kExitDisplayLost = 129;
 
 }  // namespace pc

@@ -2,8 +2,10 @@
 // program, the two clocks, letting time pass, the timer interrupt.
 #include <algorithm>
 #include <cmath>
+#include <csignal>
 #include <cstdlib>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -54,13 +56,77 @@ double real_seconds_since_midnight() {
   return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
 }
 
-// Reads the ZUN_ variables into m; false (with the message given) when a
-// program must not start.
+// What a driver chose before the first program, checked.
+struct GivenOptions {
+  MachineOptions options;
+  std::vector<ScriptItem> script;  // options.keys_file, read
+  WindowOptions window;
+};
+
+GivenOptions& given_options() {
+  static GivenOptions given;
+  return given;
+}
+
+bool read_key_script(const std::string& path, std::vector<ScriptItem>& items, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = "cannot read the key script " + path;
+    return false;
+  }
+  if (!parse_key_script(text.str(), items, error)) {
+    error = "key script " + path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
+const char* signal_name(int number) {
+  switch (number) {
+    case SIGTERM:
+      return "SIGTERM";
+    case SIGINT:
+      return "SIGINT";
+    case SIGHUP:
+      return "SIGHUP";
+    default:
+      return "a signal";
+  }
+}
+
+// A stop signal ends the program by its normal end, and every later one at
+// once; said once.
+int stop_status() {
+  const int number = stop_signal();
+  if (number == 0) return 0;
+  static bool said = false;
+  if (!said) {
+    said = true;
+    transcript_end_line();
+    std::fprintf(stderr, "zun: stopped by %s\n", signal_name(number));
+  }
+  return 128 + number;
+}
+
+void end_if_stopped() {
+  if (const int status = stop_status()) exit_program(status);
+}
+
+// Reads the ZUN_ variables into m, where the given options do not say;
+// false (with the message given) when a program must not start.
 bool configure(Machine& m, bool allow_window) {
+  const GivenOptions& given = given_options();
+  const MachineOptions& options = given.options;
   const char* headless = std::getenv("ZUN_HEADLESS");
   m.headless = true;
-  if (allow_window && !(headless && std::string(headless) == "1")) {
-    std::unique_ptr<Backend> window = make_window_backend();
+  if (const char* shots = std::getenv("ZUN_SHOTS"); shots && *shots) m.shots_dir = shots;
+  if (!options.shots_dir.empty()) m.shots_dir = options.shots_dir;
+  if (allow_window && !options.headless && !(headless && std::string(headless) == "1")) {
+    WindowOptions window_options = given.window;
+    window_options.shots_dir = m.shots_dir;
+    std::unique_ptr<Backend> window = make_window_backend(window_options);
     if (window) {
       m.backend = std::move(window);
       m.headless = false;
@@ -83,10 +149,10 @@ bool configure(Machine& m, bool allow_window) {
     }
   }
 
-  if (const char* shots = std::getenv("ZUN_SHOTS"); shots && *shots) m.shots_dir = shots;
   if (const char* printer = std::getenv("ZUN_PRINTER"); printer && *printer) {
     m.printer_env_path = printer;
   }
+  if (!options.printer_path.empty()) m.printer_env_path = options.printer_path;
   if (const char* log = std::getenv("ZUN_SOUND_LOG"); log && *log) {
     m.sound_log = std::fopen(log, "w");
     if (!m.sound_log) {
@@ -94,17 +160,12 @@ bool configure(Machine& m, bool allow_window) {
       return false;
     }
   }
-  if (const char* keys = std::getenv("ZUN_KEYS"); keys && *keys) {
-    std::ifstream in(keys, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    if (!in) {
-      std::fprintf(stderr, "zun: cannot read the key script %s\n", keys);
-      return false;
-    }
+  if (!options.keys_file.empty()) {
+    m.script = given.script;
+  } else if (const char* keys = std::getenv("ZUN_KEYS"); keys && *keys) {
     std::string error;
-    if (!parse_key_script(text.str(), m.script, error)) {
-      std::fprintf(stderr, "zun: key script %s: %s\n", keys, error.c_str());
+    if (!read_key_script(keys, m.script, error)) {
+      std::fprintf(stderr, "zun: %s\n", error.c_str());
       return false;
     }
   }
@@ -153,9 +214,11 @@ int run_program(int argc, char** argv, ProgramEntry entry) {
   Machine& m = machine();
   if (!m.environment_read) {
     m.environment_read = true;
+    catch_stop_signals();
     if (!configure(m, true)) m.setup_status = 2;
   }
   if (m.setup_status != 0) return m.setup_status;
+  if (const int status = stop_status()) return status;
   start_program(m);
   int code = 0;
   try {
@@ -171,6 +234,50 @@ int run_program(int argc, char** argv, ProgramEntry entry) {
 }
 
 void exit_program(int code) { throw ProgramExit{code}; }
+
+bool set_machine_options(const MachineOptions& options, std::string* error) {
+  auto refuse = [&](const std::string& reason) {
+    if (error) *error = reason;
+    return false;
+  };
+  const std::unique_ptr<Machine>& slot = machine_slot();
+  if (slot && slot->environment_read && !slot->capture) {
+    return refuse("the machine options are set before the first program runs");
+  }
+  GivenOptions given;
+  given.options = options;
+  if (options.scale < 0 || options.scale > kLargestWindowScale) {
+    return refuse("the window scale must be 0 to " + std::to_string(kLargestWindowScale) +
+                  ", not " + std::to_string(options.scale));
+  }
+  if (options.volume > 100) {
+    return refuse("the volume must be 0 to 100, not " + std::to_string(options.volume));
+  }
+  given.window.colour_set = options.colours.empty() ? 0 : find_colour_set(options.colours);
+  if (given.window.colour_set < 0) {
+    std::string names;
+    for (const std::string& name : colour_set_names()) names += (names.empty() ? "" : ", ") + name;
+    return refuse("there is no colour set \"" + options.colours + "\" (there are " + names + ")");
+  }
+  if (!options.keys_file.empty()) {
+    std::string reason;
+    if (!read_key_script(options.keys_file, given.script, reason)) return refuse(reason);
+  }
+  if (!options.shots_dir.empty()) {
+    std::error_code failed;
+    std::filesystem::create_directories(options.shots_dir, failed);
+    if (!std::filesystem::is_directory(options.shots_dir, failed)) {
+      return refuse("cannot make the screenshot folder " + options.shots_dir);
+    }
+  }
+  given.window.fullscreen = options.fullscreen;
+  given.window.scale = options.scale;
+  given.window.fill = options.fill;
+  given.window.mute = options.mute;
+  given.window.volume = options.volume < 0 ? 100 : options.volume;
+  given_options() = std::move(given);
+  return true;
+}
 
 // ---------------------------------------------------------------------------
 // Time
@@ -245,6 +352,7 @@ double next_event_ms() {
 void pass_time_to(double target) {
   Machine& m = machine();
   for (;;) {
+    end_if_stopped();
     const double tick = next_tick_ms();
     const double script = next_timed_script_ms();
     const double tone = next_tone_ms();
@@ -267,6 +375,7 @@ void pass_time_to(double target) {
 void charge_ms(double ms) {
   Machine& m = machine();
   if (!(ms > 0)) return;
+  end_if_stopped();
   ++m.time_passages;
   const double real_now = m.backend->now_ms();
   if (m.headless) {  // every charge is virtual time at once
@@ -297,6 +406,7 @@ void spend_loop_iterations(long n) {
 
 void halt() {
   Machine& m = machine();
+  end_if_stopped();
   ++m.time_passages;
   const double target = next_event_ms();
   if (m.headless) {

@@ -1,34 +1,77 @@
 // The screen as pixels: what the window shows and the screenshots save.
+#include <algorithm>
+#include <cctype>
+
 #include "platform/machine_state.h"
 
 namespace pc {
+namespace {
 
-uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value) {
-  // Colours 1 to 3 of the two palettes, as adapter colour numbers.
-  static const int kPalettes[2][3] = {{2, 4, 6}, {3, 5, 7}};
-  const int value = pixel_value & 3;
-  if (value == 0) return cga_colour(adapter.background);
-  return cga_colour(kPalettes[adapter.palette & 1][value - 1]);
+struct ColourSet {
+  const char* name;
+  // 0xRRGGBB of each adapter colour; set 0 takes the adapter's own.
+  uint32_t colours[16];
+};
+
+// The contrast set keeps the four colours of either palette apart for
+// players who confuse red and green: each differs from the others in
+// lightness and in blue against yellow, which such eyes still tell apart.
+const ColourSet kColourSets[] = {
+    {"cga", {}},
+    {"contrast",
+     {0x000000, 0x0000AA, 0x2E9BFF, 0x0058C8, 0x902000, 0xFF9A30, 0xFFE070, 0xFFFFFF, 0x555555,
+      0x5555FF, 0x8CC8FF, 0x4C8CFF, 0xFF7A40, 0xFFC080, 0xFFFFA0, 0xFFFFFF}},
+};
+constexpr int kColourSetCount = static_cast<int>(sizeof kColourSets / sizeof kColourSets[0]);
+
+}  // namespace
+
+std::vector<std::string> colour_set_names() {
+  std::vector<std::string> names;
+  for (const ColourSet& set : kColourSets) names.emplace_back(set.name);
+  return names;
+}
+
+int find_colour_set(const std::string& name) {
+  std::string wanted;
+  for (char c : name) wanted += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  for (int i = 0; i < kColourSetCount; ++i) {
+    if (wanted == kColourSets[i].name) return i;
+  }
+  return -1;
+}
+
+uint32_t colour_in_set(int set, int index) {
+  if (set <= 0 || set >= kColourSetCount) return cga_colour(index);
+  return kColourSets[set].colours[index & 15];
 }
 
 namespace {
 
-void render_graphics(const Adapter& adapter, Frame& frame) {
+// Colours 1 to 3 of the two palettes, as adapter colour numbers.
+int palette_colour_index(const Adapter& adapter, int pixel_value) {
+  static const int kPalettes[2][3] = {{2, 4, 6}, {3, 5, 7}};
+  const int value = pixel_value & 3;
+  if (value == 0) return adapter.background & 15;
+  return kPalettes[adapter.palette & 1][value - 1];
+}
+
+void render_graphics(const Adapter& adapter, int set, Frame& frame) {
   uint32_t colours[4];
-  for (int v = 0; v < 4; ++v) colours[v] = adapter_pixel_colour(adapter, v);
+  for (int v = 0; v < 4; ++v) colours[v] = colour_in_set(set, palette_colour_index(adapter, v));
   for (int y = 0; y < kScreenHeight; ++y) {
     uint32_t* out = &frame.pixels[y * kScreenWidth];
     for (int x = 0; x < kScreenWidth; ++x) out[x] = colours[image_pixel(adapter.graphics, x, y)];
   }
 }
 
-void render_text(const Adapter& adapter, Frame& frame) {
+void render_text(const Adapter& adapter, int set, Frame& frame) {
   for (int row = 0; row < kTextRows; ++row) {
     for (int column = 0; column < kTextColumns; ++column) {
       const uint16_t cell = adapter.text[row][column];
       const uint8_t* glyph = character_glyph(static_cast<uint8_t>(cell & 0xFF));
-      const uint32_t foreground = cga_colour((cell >> 8) & 15);
-      const uint32_t background = cga_colour((cell >> 12) & 7);  // bit 7 blinks
+      const uint32_t foreground = colour_in_set(set, (cell >> 8) & 15);
+      const uint32_t background = colour_in_set(set, (cell >> 12) & 7);  // bit 7 blinks
       for (int y = 0; y < 8; ++y) {
         uint32_t* out = &frame.pixels[(row * 8 + y) * 640 + column * 8];
         for (int x = 0; x < 8; ++x) out[x] = (glyph[y] & (0x80 >> x)) ? foreground : background;
@@ -39,17 +82,40 @@ void render_text(const Adapter& adapter, Frame& frame) {
 
 }  // namespace
 
-Frame render_frame(const Adapter& adapter) {
+uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value) {
+  return cga_colour(palette_colour_index(adapter, pixel_value));
+}
+
+Frame render_frame(const Adapter& adapter, int colour_set) {
   Frame frame;
   frame.width = adapter.mode == 4 ? 320 : 640;
   frame.height = 200;
   frame.pixels.assign(static_cast<std::size_t>(frame.width) * frame.height, 0);
   if (adapter.mode == 4) {
-    render_graphics(adapter, frame);
+    render_graphics(adapter, colour_set, frame);
   } else {
-    render_text(adapter, frame);
+    render_text(adapter, colour_set, frame);
   }
   return frame;
+}
+
+Place picture_place(int width, int height, bool fill) {
+  Place place;
+  if (width <= 0 || height <= 0) return place;
+  const int units = std::min(width / kWindowUnitWidth, height / kWindowUnitHeight);
+  if (!fill && units >= 1) {
+    place.width = units * kWindowUnitWidth;
+    place.height = units * kWindowUnitHeight;
+  } else if (static_cast<long>(width) * 3 > static_cast<long>(height) * 4) {
+    place.height = height;
+    place.width = std::max(1, height * 4 / 3);
+  } else {
+    place.width = width;
+    place.height = std::max(1, width * 3 / 4);
+  }
+  place.x = (width - place.width) / 2;
+  place.y = (height - place.height) / 2;
+  return place;
 }
 
 }  // namespace pc

@@ -40,9 +40,10 @@ void apply_change(SpeakerModel& s, int divisor) {
 
 }  // namespace
 
-SpeakerModel make_speaker_model(double rate) {
+SpeakerModel make_speaker_model(double rate, int volume_percent) {
   SpeakerModel model;
   if (rate > 0) model.rate = rate;
+  model.volume = kSpeakerVolume * std::clamp(volume_percent, 0, 100) / 100.0;
   return model;
 }
 
@@ -72,7 +73,7 @@ std::size_t render_speaker(SpeakerModel& s, const std::vector<SpeakerChange>& ch
     value -= poly_blep(std::fmod(s.phase + 0.5, 1.0), dt);
     s.phase += dt;
     if (s.phase >= 1.0) s.phase -= 1.0;
-    out[i] = static_cast<float>(kSpeakerVolume * s.gain * value);
+    out[i] = static_cast<float>(s.volume * s.gain * value);
   }
   return next_change;
 }

@@ -28,10 +28,17 @@ struct SpeakerModel {
   double increment = 0;  // cycles per sample of the tone now sounding
   double gain = 0;
   double target_gain = 0;
+  double volume = kSpeakerVolume;  // of full scale, at full gain
 };
 
-// A silent speaker rendering at rate samples a second.
-SpeakerModel make_speaker_model(double rate);
+// A silent speaker rendering at rate samples a second, at volume_percent of
+// the speaker's usual loudness (0 to 100).
+SpeakerModel make_speaker_model(double rate, int volume_percent = 100);
+
+// True when the speaker has faded out and nothing sounds.
+inline bool speaker_quiet(const SpeakerModel& model) {
+  return model.gain <= 0 && model.target_gain <= 0;
+}
 
 // Fills out[0..count) with the samples from start_ms on, one every
 // 1000 / rate ms. Each change takes effect at the first sample at or after

@@ -2,7 +2,7 @@
 # Installs the Debian packages the build needs, when they are missing.
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libcairo2-dev
+packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libcairo2-dev xvfb
           nlohmann-json3-dev)
 
 missing=()

@@ -1,13 +1,19 @@
 // The PC on a desktop: its screen in a window, its keyboard from the window's
 // keys and its speaker through the sound card. The only place that knows SDL.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#include <dlfcn.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -21,12 +27,17 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr char kTitle[] = "Zun's USA Geography";
-// The picture is 4:3 in units of 320x240; the window opens at three units.
-constexpr int kUnitWidth = 320;
-constexpr int kUnitHeight = 240;
+// The window opens at three units of 320x240 unless asked otherwise.
 constexpr int kStartUnits = 3;
-constexpr double kIntegerFitShare = 0.85;
 constexpr double kFrameMs = 1000.0 / 60.0;
+// How long the title bar tells of a saved screenshot.
+constexpr double kTitleNoticeMs = 3000.0;
+// A player's screenshot is 4:3 like the window.
+constexpr int kShotWidth = 640;
+constexpr int kShotHeight = 480;
+// The sound card rests once the speaker has been silent this long; a tune's
+// rests between notes are shorter.
+constexpr double kAudioRestMs = 500.0;
 // A program that polls the keyboard in a tight loop should not pay for a
 // round trip to the display server on every poll.
 constexpr double kPumpIntervalMs = 1.0;
@@ -57,6 +68,7 @@ double ms_between(Clock::time_point from, Clock::time_point to) {
 // the callback.
 struct Speaker {
   Clock::time_point start;
+  int volume = 100;
   SDL_AudioDeviceID device = 0;
   double lag_ms = 0;
   std::vector<SpeakerChange> changes;
@@ -66,6 +78,69 @@ struct Speaker {
   double smoothed_error_ms = 0;
   SpeakerModel model = make_speaker_model(kSampleRate);
 };
+
+// Set by Xlib's handlers when the connection to the display breaks; Xlib
+// would otherwise end the process on the spot, without its normal end.
+std::atomic<bool> g_display_lost{false};
+
+int note_display_lost(Display*) {
+  g_display_lost = true;
+  return 0;
+}
+
+void note_display_lost_exit(Display*, void*) { g_display_lost = true; }
+
+// SDL loads Xlib itself, so its handlers are set through the library SDL
+// loaded; an Xlib without the exit handler (before 1.7) keeps its own end.
+void watch_display(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  SDL_VERSION(&info.version);
+  if (SDL_GetWindowWMInfo(window, &info) != SDL_TRUE || info.subsystem != SDL_SYSWM_X11) return;
+  void* xlib = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+  if (xlib == nullptr) return;
+  using IoHandler = int (*)(Display*);
+  using ExitHandler = void (*)(Display*, void*);
+  auto set_io = reinterpret_cast<IoHandler (*)(IoHandler)>(dlsym(xlib, "XSetIOErrorHandler"));
+  auto set_exit = reinterpret_cast<void (*)(Display*, ExitHandler, void*)>(
+      dlsym(xlib, "XSetIOErrorExitHandler"));
+  if (set_io != nullptr && set_exit != nullptr) {
+    set_io(note_display_lost);
+    set_exit(info.info.x11.display, note_display_lost_exit, nullptr);
+  }
+  dlclose(xlib);
+}
+
+// A file name for a player's screenshot that names no file yet.
+std::filesystem::path new_shot_path(const std::string& folder) {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char stamp[32];
+  std::strftime(stamp, sizeof stamp, "zun-%Y%m%d-%H%M%S", &local);
+  const std::filesystem::path base = folder.empty() ? "." : folder;
+  std::filesystem::path path = base / (std::string(stamp) + ".png");
+  std::error_code error;
+  for (int n = 2; std::filesystem::exists(path, error) && n < 1000; ++n) {
+    path = base / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+  }
+  return path;
+}
+
+// The frame as the player sees it: 4:3, each screen pixel a block.
+Frame shot_frame(const Frame& frame) {
+  Frame shot;
+  shot.width = kShotWidth;
+  shot.height = kShotHeight;
+  shot.pixels.resize(static_cast<size_t>(kShotWidth) * kShotHeight);
+  for (int y = 0; y < kShotHeight; ++y) {
+    const uint32_t* row =
+        &frame.pixels[static_cast<size_t>(y * frame.height / kShotHeight) * frame.width];
+    for (int x = 0; x < kShotWidth; ++x) {
+      shot.pixels[static_cast<size_t>(y) * kShotWidth + x] = row[x * frame.width / kShotWidth];
+    }
+  }
+  return shot;
+}
 
 void fill_audio(void* userdata, Uint8* stream, int len) {
   Speaker& s = *static_cast<Speaker*>(userdata);
@@ -147,20 +222,24 @@ constexpr NamedKey kNamedKeys[] = {
 
 class WindowBackend : public Backend {
  public:
-  WindowBackend(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  WindowBackend(SDL_Window* window, const WindowOptions& options)
+      : window_(window), options_(options) {
     speaker_.start = start_;
+    speaker_.volume = options.volume;
+    speaker_.model = make_speaker_model(kSampleRate, options.volume);
   }
 
   ~WindowBackend() override {
     if (speaker_.device != 0) SDL_CloseAudioDevice(speaker_.device);
     if (audio_ready_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    // Without its display the window can't be taken down; the process is ending.
+    if (g_display_lost) return;
     SDL_DestroyWindow(window_);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   void open_audio() {
+    if (options_.mute) return;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
       std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
       return;
@@ -182,9 +261,11 @@ class WindowBackend : public Backend {
       std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
       return;
     }
-    speaker_.model = make_speaker_model(have.freq);
+    speaker_.model = make_speaker_model(have.freq, speaker_.volume);
     speaker_.lag_ms = have.samples * 1000.0 / have.freq + kExtraLagMs;
-    SDL_PauseAudioDevice(speaker_.device, 0);
+    // Silent until the first note.
+    audio_resting_ = true;
+    silent_since_ms_ = now_ms();
   }
 
   double now_ms() override { return ms_between(start_, Clock::now()); }
@@ -192,12 +273,20 @@ class WindowBackend : public Backend {
   void wait_until(double ms, bool wake_on_input) override {
     for (;;) {
       if (pump_events(true) && wake_on_input) return;
+      if (stop_signal() != 0) return;
       show_frame_if_due();
+      keep_title();
+      rest_audio_if_silent();
       const double now = now_ms();
       if (now >= ms) return;
       double until = ms;
       if (dirty_) until = std::min(until, last_frame_ms_ + kFrameMs);
+      if (title_until_ms_ > 0) until = std::min(until, title_until_ms_);
+      if (!audio_resting_ && speaker_silent_) {
+        until = std::min(until, silent_since_ms_ + kAudioRestMs);
+      }
       const double remaining = until - now;
+      if (remaining <= 0) continue;
       if (remaining < 1.0) {
         // Finer than the event wait can time; too short to miss a key.
         std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(remaining));
@@ -214,6 +303,7 @@ class WindowBackend : public Backend {
   void poll_events() override {
     pump_events(false);
     show_frame_if_due();
+    keep_title();
   }
 
   void present(const Adapter& adapter) override {
@@ -225,23 +315,44 @@ class WindowBackend : public Backend {
 
   void speaker(double ms, int divisor) override {
     if (speaker_.device == 0) return;
+    speaker_silent_ = divisor == 0;
+    if (speaker_silent_) silent_since_ms_ = now_ms();
     SDL_LockAudioDevice(speaker_.device);
     if (speaker_.changes.size() >= kMaxPendingChanges) speaker_.changes.clear();
     speaker_.changes.push_back({ms, divisor});
+    if (!speaker_silent_ && audio_resting_) {
+      // Taken up afresh from the clock, so the note starts on time.
+      speaker_.synced = false;
+    }
     SDL_UnlockAudioDevice(speaker_.device);
+    if (!speaker_silent_ && audio_resting_) {
+      audio_resting_ = false;
+      SDL_PauseAudioDevice(speaker_.device, 0);
+    }
   }
 
  private:
   // Takes the waiting events; true when a key went into the keyboard buffer.
   bool pump_events(bool always) {
     if (closed_) exit_program(kExitWindowClosed);
+    end_if_display_lost();
     const double now = now_ms();
     if (!always && now - last_pump_ms_ < kPumpIntervalMs) return false;
     last_pump_ms_ = now;
     bool key = false;
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) key = handle_event(event) || key;
+    end_if_display_lost();
     return key;
+  }
+
+  void end_if_display_lost() {
+    if (!g_display_lost) return;
+    if (!lost_said_) {
+      lost_said_ = true;
+      std::fprintf(stderr, "zun: the display has gone; ending with status %d\n", kExitDisplayLost);
+    }
+    exit_program(kExitDisplayLost);
   }
 
   bool handle_event(const SDL_Event& event) {
@@ -265,8 +376,71 @@ class WindowBackend : public Backend {
     }
   }
 
+  // The window's own keys, which the PC never sees; true when it was one.
+  bool window_key(const SDL_Keysym& keysym) {
+    const bool alt = (keysym.mod & KMOD_ALT) != 0;
+    const bool enter =
+        keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
+    if (keysym.scancode == SDL_SCANCODE_F11 || (alt && enter)) {
+      toggle_fullscreen();
+      return true;
+    }
+    if (keysym.scancode == SDL_SCANCODE_F12) {
+      save_screenshot();
+      return true;
+    }
+    return false;
+  }
+
+  void toggle_fullscreen() {
+    const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
+      std::fprintf(stderr, "zun: cannot change to full screen: %s\n", SDL_GetError());
+    }
+    dirty_ = true;
+  }
+
+  void save_screenshot() {
+    const std::filesystem::path path = new_shot_path(options_.shots_dir);
+    const bool saved = write_png(path.string(), shot_frame(render_frame(adapter_, colour_set())));
+    std::string notice;
+    if (saved) {
+      notice = std::string(kTitle) + " - screenshot saved as " + path.string();
+    } else {
+      std::fprintf(stderr, "zun: cannot write %s\n", path.c_str());
+      notice = std::string(kTitle) + " - the screenshot could not be saved";
+    }
+    SDL_SetWindowTitle(window_, notice.c_str());
+    title_until_ms_ = now_ms() + kTitleNoticeMs;
+  }
+
+  void keep_title() {
+    if (title_until_ms_ <= 0 || now_ms() < title_until_ms_) return;
+    title_until_ms_ = 0;
+    SDL_SetWindowTitle(window_, kTitle);
+  }
+
+  int colour_set() const { return options_.colour_set; }
+
+  // The sound card rests while the speaker is silent, once the last note
+  // has faded (so nothing is cut off with a click).
+  void rest_audio_if_silent() {
+    if (speaker_.device == 0 || audio_resting_ || !speaker_silent_) return;
+    if (now_ms() - silent_since_ms_ < kAudioRestMs) return;
+    SDL_LockAudioDevice(speaker_.device);
+    const bool faded = speaker_.changes.empty() && speaker_quiet(speaker_.model);
+    SDL_UnlockAudioDevice(speaker_.device);
+    if (!faded) {
+      silent_since_ms_ = now_ms();
+      return;
+    }
+    audio_resting_ = true;
+    SDL_PauseAudioDevice(speaker_.device, 1);
+  }
+
   bool key_down(const SDL_Keysym& keysym) {
     ignored_text_ = 0;
+    if (window_key(keysym)) return false;
     const bool shift = (keysym.mod & KMOD_SHIFT) != 0;
     const bool ctrl = (keysym.mod & KMOD_CTRL) != 0;
     const bool alt = (keysym.mod & KMOD_ALT) != 0;
@@ -331,67 +505,49 @@ class WindowBackend : public Backend {
     draw();
   }
 
+  // Straight into the window's own pixels: a 320x200 picture needs no
+  // graphics card, and a drawing context would cost tens of megabytes.
   void draw() {
-    const Frame frame = render_frame(adapter_);
+    Frame frame = render_frame(adapter_, colour_set());
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
-    if (texture_ == nullptr || texture_width_ != frame.width || texture_height_ != frame.height) {
-      if (texture_ != nullptr) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
-                                   frame.width, frame.height);
-      if (texture_ == nullptr) return;
-      texture_width_ = frame.width;
-      texture_height_ = frame.height;
-    }
-    SDL_UpdateTexture(texture_, nullptr, frame.pixels.data(),
-                      frame.width * static_cast<int>(sizeof(uint32_t)));
-
-    int width = 0;
-    int height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect place{0, 0, width, height};
-    if (width * 3 > height * 4) {
-      place.w = height * 4 / 3;
-    } else {
-      place.h = width * 3 / 4;
-    }
-    // Whole multiples keep the pixels even, unless that shrinks the picture
-    // much below what the window could hold.
-    const int units = std::min(width / kUnitWidth, height / kUnitHeight);
-    if (units >= 1 && units * kUnitWidth >= kIntegerFitShare * place.w) {
-      place.w = units * kUnitWidth;
-      place.h = units * kUnitHeight;
-    }
-    place.x = (width - place.w) / 2;
-    place.y = (height - place.h) / 2;
-
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &place);
-    SDL_RenderPresent(renderer_);
+    SDL_Surface* target = SDL_GetWindowSurface(window_);
+    if (target == nullptr) return;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        frame.pixels.data(), frame.width, frame.height, 32,
+        frame.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
+    if (source == nullptr) return;
+    const Place place = picture_place(target->w, target->h, options_.fill);
+    SDL_Rect rect{place.x, place.y, place.width, place.height};
+    SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
+    SDL_BlitScaled(source, nullptr, target, &rect);
+    SDL_FreeSurface(source);
+    SDL_UpdateWindowSurface(window_);
   }
 
   const Clock::time_point start_ = Clock::now();
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
-  SDL_Texture* texture_ = nullptr;
-  int texture_width_ = 0;
-  int texture_height_ = 0;
+  WindowOptions options_;
   Adapter adapter_;
   bool dirty_ = true;
   double last_frame_ms_ = -kFrameMs;
   double last_pump_ms_ = -kPumpIntervalMs;
+  double title_until_ms_ = 0;
   bool closed_ = false;
+  bool lost_said_ = false;
   char ignored_text_ = 0;
   bool audio_ready_ = false;
+  bool audio_resting_ = false;
+  bool speaker_silent_ = true;
+  double silent_since_ms_ = 0;
   Speaker speaker_;
 };
 
 }  // namespace
 
-std::unique_ptr<Backend> make_window_backend() {
+std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
 #if defined(__unix__) && !defined(__APPLE__)
   // Asking SDL when there is plainly no display only adds its own complaints.
   if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
@@ -400,6 +556,11 @@ std::unique_ptr<Backend> make_window_backend() {
     return nullptr;
   }
 #endif
+  // The machine takes the stop signals itself and ends by its normal end.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  // The window's pixels go to the display as they are (shared memory on X),
+  // never through a drawing context that a software renderer would provide.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     std::fprintf(stderr, "zun: cannot open a window: %s\n", SDL_GetError());
     return nullptr;
@@ -415,24 +576,31 @@ std::unique_ptr<Backend> make_window_backend() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  // As large as asked, but never larger than the screen can hold.
+  int units = options.scale > 0 ? options.scale : kStartUnits;
+  SDL_Rect usable{};
+  if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+    units =
+        std::max(1, std::min({units, usable.w / kWindowUnitWidth, usable.h / kWindowUnitHeight}));
+  }
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+  if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
-                                        kStartUnits * kUnitWidth, kStartUnits * kUnitHeight,
-                                        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+                                        units * kWindowUnitWidth, units * kWindowUnitHeight, flags);
   if (window == nullptr) {
     std::fprintf(stderr, "zun: cannot open a window: %s\n", SDL_GetError());
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
-  SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-  if (renderer == nullptr) {
+  if (SDL_GetWindowSurface(window) == nullptr) {
     std::fprintf(stderr, "zun: cannot draw in the window: %s\n", SDL_GetError());
     SDL_DestroyWindow(window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     return nullptr;
   }
+  watch_display(window);
   SDL_StartTextInput();
-  auto backend = std::make_unique<WindowBackend>(window, renderer);
+  auto backend = std::make_unique<WindowBackend>(window, options);
   backend->open_audio();
   return backend;
 }

@@ -1,0 +1,241 @@
+// The cycle of runs: the menu, the activity its exit code names, the menu
+// again with the certificate, until the goodbye. The programs run through
+// their entries in this one process; an outside activity is a child process.
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "driver/driver.h"
+#include "landmarks/landmarks.h"
+#include "shell/shell.h"
+#include "statequiz/statequiz.h"
+
+namespace driver {
+
+namespace {
+
+constexpr int kGoodbye = 8;
+// What the cycle does next after an activity: go on to the menu.
+constexpr int kGoOn = -1;
+
+// The activities by the menu's exit code; those without an entry are
+// outside programs that may be installed in the game folder beside ours.
+struct Activity {
+  int code;
+  const char* program;
+  const char* label;  // as the menu and the certificate name it
+  pc::ProgramEntry entry;
+};
+constexpr Activity kActivities[] = {
+    {7, "lexor", "Terms", nullptr},
+    {6, "zunstate", "States, Etc.", run_zunstate},
+    {5, "landmark", "Landmarks", run_landmark},
+    {4, "chronal", "Timeline", nullptr},
+    {3, "mybio", "Your Life", nullptr},
+};
+
+const Activity* activity_for(int code) {
+  for (const Activity& activity : kActivities)
+    if (activity.code == code) return &activity;
+  return nullptr;
+}
+
+// The window closed (130), a used-up key script (124), or a stop signal,
+// which the PC ends programs with as 128 plus its number and has told of.
+bool ends_cycle(int code) {
+  constexpr int kSignalBase = 128;
+  constexpr int kHighestSignal = 64;
+  return code == pc::kExitWindowClosed || code == pc::kExitScriptUsedUp ||
+         (code > kSignalBase && code <= kSignalBase + kHighestSignal);
+}
+
+int stopped(const char* program, int code) {
+  std::fprintf(stderr, "zungeo: the game stopped: %s ended with code %d\n", program, code);
+  return kStatusStopped;
+}
+
+int run_entry(const char* program, pc::ProgramEntry entry, const char* argument) {
+  std::string name = program;
+  std::string value = argument ? argument : "";
+  std::vector<char*> argv = {name.data()};
+  if (argument) argv.push_back(value.data());
+  argv.push_back(nullptr);
+  return pc::run_program(static_cast<int>(argv.size()) - 1, argv.data(), entry);
+}
+
+// The screen for an activity that this package does not hold; the label
+// comes as the argument.
+int tell_not_in_package(int argc, char** argv) {
+  const std::string line = std::string(argc > 1 ? argv[1] : "This activity") +
+                           " is not part of this package. Press any key to go back to Zun's "
+                           "garage.";
+  pc::set_video_mode(3);
+  const int length = static_cast<int>(line.size());
+  pc::set_cursor(pc::kTextRows / 2,
+                 length < pc::kTextColumns ? (pc::kTextColumns - length) / 2 : 0);
+  pc::console_write(line.c_str());
+  if (pc::console_read_key() == 0) pc::console_read_key();  // an extended key's scan code
+  return 0;
+}
+
+// in.dat as it stood: an activity that ends without writing it leaves the
+// numbers of an earlier one, which must not go into the record as its own.
+struct InDatState {
+  bool exists = false;
+  timespec modified{};
+  off_t size = 0;
+  std::string bytes;
+};
+
+InDatState look_at_in_dat() {
+  InDatState state;
+  const std::string path = pc::host_path("in.dat");
+  struct stat info {};
+  if (::stat(path.c_str(), &info) != 0) return state;
+  state.exists = true;
+  state.modified = info.st_mtim;
+  state.size = info.st_size;
+  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+    char chunk[256];
+    std::size_t got = 0;
+    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && state.bytes.size() < 65536)
+      state.bytes.append(chunk, got);
+    std::fclose(file);
+  }
+  return state;
+}
+
+bool rewritten(const InDatState& before, const InDatState& after) {
+  if (!after.exists) return false;
+  if (!before.exists) return true;
+  return before.modified.tv_sec != after.modified.tv_sec ||
+         before.modified.tv_nsec != after.modified.tv_nsec || before.size != after.size ||
+         before.bytes != after.bytes;
+}
+
+bool write_nothing_asked() {
+  static const char kNothingAsked[] = " 0 \r\n 0 \r\n";
+  std::FILE* file = pc::dos_open("in.dat", "wb");
+  if (!file) return false;
+  const std::size_t length = sizeof kNothingAsked - 1;
+  const bool written = std::fwrite(kNothingAsked, 1, length, file) == length;
+  return std::fclose(file) == 0 && written;
+}
+
+// Runs an outside activity's program file as a child in the play folder
+// (the current one), by its fixed path and without a shell.
+int run_outside(const std::string& path, const Activity& activity, const Options& options) {
+  std::fflush(stdout);
+  std::fflush(stderr);
+  const pid_t child = ::fork();
+  if (child < 0) {
+    std::fprintf(stderr, "zungeo: the game stopped: cannot start %s: %s\n", path.c_str(),
+                 std::strerror(errno));
+    return kStatusStopped;
+  }
+  if (child == 0) {
+    if (options.machine.headless) ::setenv("ZUN_HEADLESS", "1", 1);
+    std::string program = path;
+    char* argv[] = {program.data(), nullptr};
+    ::execv(program.c_str(), argv);
+    std::fprintf(stderr, "zungeo: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
+    _exit(127);
+  }
+  int status = 0;
+  while (::waitpid(child, &status, 0) < 0) {
+    if (errno != EINTR) {
+      std::fprintf(stderr, "zungeo: the game stopped: lost %s: %s\n", activity.program,
+                   std::strerror(errno));
+      return kStatusStopped;
+    }
+  }
+  if (WIFSIGNALED(status)) {
+    std::fprintf(stderr, "zungeo: the game stopped: %s was ended by signal %d (%s)\n",
+                 activity.program, WTERMSIG(status), strsignal(WTERMSIG(status)));
+    return kStatusStopped;
+  }
+  const int code = WIFEXITED(status) ? WEXITSTATUS(status) : kStatusStopped;
+  if (ends_cycle(code)) return code;
+  if (code != 0) return stopped(activity.program, code);
+  return kGoOn;
+}
+
+int play_activity(const Activity& activity, const std::string& game, const Options& options) {
+  if (activity.entry) {
+    const int code = run_entry(activity.program, activity.entry, nullptr);
+    if (ends_cycle(code)) return code;
+    if (code != 0) return stopped(activity.program, code);
+    return kGoOn;
+  }
+  const std::string path = (std::filesystem::path(game) / activity.program).string();
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && ::access(path.c_str(), X_OK) == 0)
+    return run_outside(path, activity, options);
+
+  const int code = run_entry("zungeo", tell_not_in_package, activity.label);
+  if (ends_cycle(code)) return code;
+  if (!write_nothing_asked()) {
+    std::fprintf(stderr, "zungeo: the game stopped: cannot write in.dat in %s: %s\n",
+                 std::filesystem::current_path(ignored).c_str(), std::strerror(errno));
+    return kStatusStopped;
+  }
+  return kGoOn;
+}
+
+void record(const Activity& activity, const InDatState& before) {
+  const Score score = read_score(rewritten(before, look_at_in_dat()));
+  std::error_code ignored;
+  const std::string path = (std::filesystem::current_path(ignored) / kResultsFile).string();
+  std::string error;
+  if (!append_result(path, activity.label, score, error))
+    std::fprintf(stderr, "zungeo: cannot add to the results file %s: %s\n", path.c_str(),
+                 error.c_str());
+}
+
+// Bytes in the player's printer file, or -1 when it is not a plain file.
+long long printer_file_size(const Options& options) {
+  const std::string& path = options.machine.printer_path;
+  struct stat info {};
+  if (path.empty() || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return -1;
+  return static_cast<long long>(info.st_size);
+}
+
+// A run of the menu; afterwards the player learns where a printout went.
+int run_menu(const char* argument, const Options& options) {
+  const std::size_t printed = pc::printouts_made().size();
+  const long long printer_bytes = printer_file_size(options);
+  const int code = run_entry("geomenu", run_geomenu, argument);
+  const std::vector<std::string> pages = pc::printouts_made();
+  for (std::size_t i = printed; i < pages.size(); ++i)
+    std::printf("zungeo: the printed certificate is in %s\n", pages[i].c_str());
+  if (printer_file_size(options) > std::max(printer_bytes, 0LL))
+    std::printf("zungeo: the certificate was sent to %s\n", options.machine.printer_path.c_str());
+  std::fflush(stdout);
+  return code;
+}
+
+}  // namespace
+
+int run_cycle(const std::string& game, const Options& options) {
+  int code = run_menu(nullptr, options);
+  for (;;) {
+    if (code == kGoodbye) return 0;
+    if (ends_cycle(code)) return code;
+    const Activity* activity = activity_for(code);
+    if (!activity) return stopped("geomenu", code);
+    const InDatState before = look_at_in_dat();
+    const int next = play_activity(*activity, game, options);
+    if (next != kGoOn) return next;
+    record(*activity, before);
+    code = run_menu("return", options);
+  }
+}
+
+}  // namespace driver

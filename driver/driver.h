@@ -1,0 +1,87 @@
+// zungeo, the batch driver: what the player starts. It runs the menu shell and
+// the activities in turn by the menu's exit codes, all in one process so that
+// one window stays open, and keeps a record of every activity for the teacher.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/pc.h"
+
+// Entry of the driver. Returns the process's exit status: 0 after the
+// goodbye, 1 when the game stopped, 2 for a bad command line, 124 and 130 as
+// the PC gives them.
+int run_zungeo(int argc, char** argv);
+
+namespace driver {
+
+constexpr int kStatusStopped = 1;
+constexpr int kStatusUsage = 2;
+
+// ---------------------------------------------------------------------------
+// The command line
+
+struct Options {
+  pc::MachineOptions machine;
+  std::string dir;  // the play folder the player chose; empty: the usual one
+  bool results = false;
+  bool version = false;
+  bool help = false;
+};
+
+// False with the reason in error for an unknown option or a bad value.
+// Relative paths are made absolute here, before the driver changes folder.
+bool parse_options(int argc, char** argv, Options& options, std::string& error);
+// The usage, with the names of the colour sets.
+std::string usage_text();
+const char* version_text();
+
+// ---------------------------------------------------------------------------
+// Where files live
+
+// The folder of the game's programs and data: beside the executable in a
+// build tree, ../lib/zun-geography from an installed bin/, or the folder
+// the build was configured to install into.
+bool find_game_folder(std::string& game, std::string& error);
+// The folder the player's files live in: `dir` when given, else the game
+// folder when it can be written, else the per-player data folder. Created
+// when `create` is set and it is missing.
+bool choose_play_folder(const std::string& game, const std::string& dir, bool create,
+                        std::string& play, std::string& error);
+
+// ---------------------------------------------------------------------------
+// The record for the teacher: results.csv in the play folder
+
+constexpr const char* kResultsFile = "results.csv";
+
+// The numbers an activity left, as far as they could be read.
+struct Score {
+  std::string first_name, last_name;
+  bool has_right = false, has_asked = false;
+  int right = 0, asked = 0;
+};
+
+// Reads the names from out.dat and, when `fresh_in_dat`, the numbers from
+// in.dat of the current folder; whatever is missing stays empty.
+Score read_score(bool fresh_in_dat);
+// One field as CSV writes it: quoted when it holds a comma, a quote, a line
+// end or a blank at either end.
+std::string csv_field(const std::string& text);
+// Splits CSV text into rows of fields; a damaged tail is kept as read.
+std::vector<std::vector<std::string>> parse_csv(const std::string& text);
+// Appends one line (with the header first in a new file); false with the
+// reason in error when the file cannot be written.
+bool append_result(const std::string& path, const std::string& activity, const Score& score,
+                   std::string& error);
+// Prints the file as an aligned table, newest last.
+int print_results(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// The cycle
+
+// Runs menu, activity, menu ... in the current folder (the play folder)
+// until the goodbye; the outside activities' programs are looked for in
+// `game`. Returns the process's exit status.
+int run_cycle(const std::string& game, const Options& options);
+
+}  // namespace driver

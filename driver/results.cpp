@@ -1,0 +1,198 @@
+// The record for the teacher: one CSV line per activity played.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+#include "driver/driver.h"
+
+namespace driver {
+
+namespace {
+
+// Far more than the hand-off files ever hold; a larger one is read this far.
+constexpr std::size_t kHandOffLimit = 64 * 1024;
+constexpr const char* kHeader = "time,first name,last name,activity,right,asked";
+constexpr int kHeaderFields = 6;
+
+std::string read_file(const char* path, std::size_t limit, bool& opened) {
+  std::string bytes;
+  std::FILE* file = std::fopen(path, "rb");
+  opened = file != nullptr;
+  if (!file) return bytes;
+  char chunk[4096];
+  while (bytes.size() < limit) {
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    bytes.append(chunk, got);
+    if (got < sizeof chunk) break;
+  }
+  std::fclose(file);
+  return bytes;
+}
+
+bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool next_word(const std::string& text, std::size_t& pos, std::string& word) {
+  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  if (pos >= text.size()) return false;
+  const std::size_t start = pos;
+  while (pos < text.size() && !is_blank(text[pos])) ++pos;
+  word = text.substr(start, pos - start);
+  return true;
+}
+
+// A number the way the menu reads in.dat, kept in the 16 bits it shows.
+bool next_number(const std::string& text, std::size_t& pos, int& value) {
+  while (pos < text.size() && is_blank(text[pos])) ++pos;
+  if (pos >= text.size()) return false;
+  const char* start = text.c_str() + pos;
+  char* end = nullptr;
+  const long number = std::strtol(start, &end, 0);
+  if (end == start) return false;
+  value = static_cast<int>(std::clamp(number, -32768L, 32767L));
+  pos += static_cast<std::size_t>(end - start);
+  return true;
+}
+
+std::string local_time_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
+  return text;
+}
+
+}  // namespace
+
+Score read_score(bool fresh_in_dat) {
+  Score score;
+  bool opened = false;
+  // The programs' DOS names ignore case; the PC finds either spelling.
+  const std::string out = read_file(pc::host_path("out.dat").c_str(), kHandOffLimit, opened);
+  std::size_t pos = 0;
+  if (next_word(out, pos, score.first_name)) next_word(out, pos, score.last_name);
+  if (!fresh_in_dat) return score;
+  const std::string in = read_file(pc::host_path("in.dat").c_str(), kHandOffLimit, opened);
+  pos = 0;
+  score.has_right = next_number(in, pos, score.right);
+  score.has_asked = score.has_right && next_number(in, pos, score.asked);
+  return score;
+}
+
+std::string csv_field(const std::string& text) {
+  const bool quoted = text.find_first_of(",\"\r\n") != std::string::npos ||
+                      (!text.empty() && (is_blank(text.front()) || is_blank(text.back())));
+  if (!quoted) return text;
+  std::string field = "\"";
+  for (char c : text) {
+    if (c == '"') field += '"';
+    field += c;
+  }
+  return field + "\"";
+}
+
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool in_quotes = false;
+  bool row_started = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_quotes) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        in_quotes = false;
+      } else {
+        field += c;
+      }
+      continue;
+    }
+    if (c == '"') {
+      in_quotes = true;
+      row_started = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+      row_started = true;
+    } else if (c == '\n' || c == '\r') {
+      if (row_started || !field.empty()) {
+        row.push_back(field);
+        rows.push_back(row);
+      }
+      row.clear();
+      field.clear();
+      row_started = false;
+    } else {
+      field += c;
+      row_started = true;
+    }
+  }
+  if (row_started || !field.empty()) {
+    row.push_back(field);
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+bool append_result(const std::string& path, const std::string& activity, const Score& score,
+                   std::string& error) {
+  std::FILE* file = std::fopen(path.c_str(), "ab");
+  if (!file) {
+    error = std::strerror(errno);
+    return false;
+  }
+  std::string line;
+  if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0)
+    line = std::string(kHeader) + "\n";
+  line += local_time_now() + "," + csv_field(score.first_name) + "," + csv_field(score.last_name) +
+          "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
+          "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
+  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
+  const int saved = errno;
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    error = std::strerror(written ? errno : saved);
+    return false;
+  }
+  return true;
+}
+
+int print_results(const std::string& path) {
+  bool opened = false;
+  const std::string text = read_file(path.c_str(), static_cast<std::size_t>(-1), opened);
+  std::vector<std::vector<std::string>> rows = parse_csv(text);
+  const bool has_header =
+      !rows.empty() && rows.front().size() == kHeaderFields && rows.front().front() == "time";
+  if (!has_header) rows.insert(rows.begin(), parse_csv(kHeader).front());
+  if (rows.size() < 2) {
+    std::printf("No results yet in %s\n", path.c_str());
+    return 0;
+  }
+  std::vector<std::size_t> widths;
+  for (const auto& row : rows) {
+    if (widths.size() < row.size()) widths.resize(row.size(), 0);
+    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
+  }
+  for (const auto& row : rows) {
+    std::string line;
+    for (std::size_t i = 0; i < row.size(); ++i) {
+      // Line ends inside a field would break the table's rows.
+      std::string cell = row[i];
+      std::replace_if(
+          cell.begin(), cell.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
+      line += cell;
+      if (i + 1 < row.size()) line += std::string(widths[i] - cell.size() + 2, ' ');
+    }
+    std::printf("%s\n", line.c_str());
+  }
+  return 0;
+}
+
+}  // namespace driver

@@ -1,0 +1,57 @@
+// The driver's entry: the command line, the folders, then the cycle.
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+
+#include "driver/driver.h"
+
+int run_zungeo(int argc, char** argv) {
+  using namespace driver;
+  Options options;
+  std::string error;
+  if (!parse_options(argc, argv, options, error)) {
+    std::fprintf(stderr, "zungeo: %s\n%s", error.c_str(), usage_text().c_str());
+    return kStatusUsage;
+  }
+  if (options.help) {
+    std::fputs(usage_text().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::fputs(version_text(), stdout);
+    return 0;
+  }
+
+  // Before anything else: a bad window or key option is a command-line fault.
+  if (!options.results && !pc::set_machine_options(options.machine, &error)) {
+    std::fprintf(stderr, "zungeo: %s\n%s", error.c_str(), usage_text().c_str());
+    return kStatusUsage;
+  }
+
+  std::string game;
+  std::string play;
+  if (!find_game_folder(game, error) ||
+      !choose_play_folder(game, options.dir, !options.results, play, error)) {
+    std::fprintf(stderr, "zungeo: %s\n", error.c_str());
+    return kStatusStopped;
+  }
+  if (options.results) return print_results((std::filesystem::path(play) / kResultsFile).string());
+
+  if (::chdir(play.c_str()) != 0) {
+    std::fprintf(stderr, "zungeo: cannot play in %s: %s\n", play.c_str(), std::strerror(errno));
+    return kStatusStopped;
+  }
+  // The play folder holds only the player's files; the game's own are read
+  // where they were installed.
+  if (play != game) pc::set_data_folder(game);
+  try {
+    return run_cycle(game, options);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "zungeo: the game stopped: %s\n", failure.what());
+    return kStatusStopped;
+  }
+}
