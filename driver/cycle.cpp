@@ -11,7 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 
+#include "activities/activities.h"
 #include "driver/driver.h"
 #include "landmarks/landmarks.h"
 #include "shell/shell.h"
@@ -25,26 +28,25 @@ constexpr int kGoodbye = 8;
 // What the cycle does next after an activity: go on to the menu.
 constexpr int kGoOn = -1;
 
-// The activities by the menu's exit code; those without an entry are
-// outside programs that may be installed in the game folder beside ours.
+// The activities by menu item. An activity is installed when its program
+// file is in the game folder, as the menu finds it; ours then run through
+// their entries in this process, and any other program of that name runs as
+// a child process.
 struct Activity {
   int code;
   const char* program;
   const char* label;  // as the menu and the certificate name it
   pc::ProgramEntry entry;
 };
-constexpr Activity kActivities[] = {
-    {7, "lexor", "Terms", nullptr},
-    {6, "zunstate", "States, Etc.", run_zunstate},
-    {5, "landmark", "Landmarks", run_landmark},
-    {4, "chronal", "Timeline", nullptr},
-    {3, "mybio", "Your Life", nullptr},
-};
+constexpr const char* kPrograms[kLabelledItems] = {"lexor", "zunstate", "landmark", "chronal",
+                                                   "mybio"};
+constexpr pc::ProgramEntry kEntries[kLabelledItems] = {run_lexor, run_zunstate, run_landmark,
+                                                       run_chronal, run_mybio};
 
-const Activity* activity_for(int code) {
-  for (const Activity& activity : kActivities)
-    if (activity.code == code) return &activity;
-  return nullptr;
+std::optional<Activity> activity_for(int code) {
+  const int item = kFirstActivityExitCode - code;
+  if (item < 0 || item >= kLabelledItems) return std::nullopt;
+  return Activity{code, kPrograms[item], certificate_label[item], kEntries[item]};
 }
 
 // The window closed (130), a used-up key script (124), or a stop signal,
@@ -167,17 +169,35 @@ int run_outside(const std::string& path, const Activity& activity, const Options
   return kGoOn;
 }
 
+// Whether the program file holds our mark for its name: it is the program
+// this driver holds the entry of.
+bool is_ours(const std::string& path, const char* program) {
+  std::string mark = ZUN_PROGRAM_MARK("");
+  mark.insert(mark.size() - 1, program);
+  std::ifstream file(path, std::ios::binary);
+  std::string window;
+  char block[1 << 16];
+  while (file.read(block, sizeof block) || file.gcount() > 0) {
+    window.append(block, static_cast<std::size_t>(file.gcount()));
+    if (window.find(mark) != std::string::npos) return true;
+    window.erase(0, window.size() > mark.size() ? window.size() - mark.size() : 0);
+  }
+  return false;
+}
+
 int play_activity(const Activity& activity, const std::string& game, const Options& options) {
-  if (activity.entry) {
+  const std::string path = (std::filesystem::path(game) / activity.program).string();
+  std::error_code ignored;
+  if (std::filesystem::is_regular_file(path, ignored) && ::access(path.c_str(), X_OK) == 0) {
+    // The two quizzes are always ours; another program in place of one of
+    // our own activities plugs in as a child process.
+    const bool quiz = activity.entry == run_zunstate || activity.entry == run_landmark;
+    if (!quiz && !is_ours(path, activity.program)) return run_outside(path, activity, options);
     const int code = run_entry(activity.program, activity.entry, nullptr);
     if (ends_cycle(code)) return code;
     if (code != 0) return stopped(activity.program, code);
     return kGoOn;
   }
-  const std::string path = (std::filesystem::path(game) / activity.program).string();
-  std::error_code ignored;
-  if (std::filesystem::is_regular_file(path, ignored) && ::access(path.c_str(), X_OK) == 0)
-    return run_outside(path, activity, options);
 
   const int code = run_entry("zungeo", tell_not_in_package, activity.label);
   if (ends_cycle(code)) return code;
@@ -228,7 +248,7 @@ int run_cycle(const std::string& game, const Options& options) {
   for (;;) {
     if (code == kGoodbye) return 0;
     if (ends_cycle(code)) return code;
-    const Activity* activity = activity_for(code);
+    const std::optional<Activity> activity = activity_for(code);
     if (!activity) return stopped("geomenu", code);
     const InDatState before = look_at_in_dat();
     const int next = play_activity(*activity, game, options);

@@ -8,12 +8,11 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
-namespace {
-
-constexpr int kLabelledItems = 5;
 const char* const certificate_label[kLabelledItems] = {
     "Terms", "States, Etc.", "Landmarks", "Timeline", "Your Life",
 };
+
+namespace {
 
 constexpr int16_t kCertificateBand = 2;
 

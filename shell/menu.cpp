@@ -129,7 +129,7 @@ int choose_item() {
     // The names go to the diskette now in the drive.
     write_out_dat(static_cast<int16_t>(item));
   }
-  pc::exit_program(7 - item);
+  pc::exit_program(kFirstActivityExitCode - item);
 }
 
 }  // namespace

@@ -21,6 +21,12 @@ extern uint8_t* picture_b;
 extern shape_handle title_figure;
 extern shape_handle title_figure_2;
 
+// The activities of menu items 0 to 4 as the certificate names them; item n
+// ends the menu with exit code 7 - n.
+constexpr int kLabelledItems = 5;
+extern const char* const certificate_label[kLabelledItems];
+constexpr int kFirstActivityExitCode = 7;
+
 // ---------------------------------------------------------------------------
 // Scenes
 
