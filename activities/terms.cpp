@@ -1,3 +1,235 @@
-#include "activities/activities.h"
+// lexor's main line: the title, a round of ten words picked from their
+// definitions, each answer shown with the word's picture, the goodbye and
+// in.dat.
+#include <array>
+#include <string>
+#include <vector>
 
-int run_lexor(int, char**) { return 0; }
+#include "activities/activities.h"
+#include "quizkit/quizkit.h"
+
+namespace terms {
+
+namespace {
+
+// The quizzes' praise words.
+const std::array<const char*, 6> kPraise = {"Great!",     "Fantastic!", "Super!",
+                                            "Nice work!", "Yes! Yes!",  "Good job!"};
+constexpr int kNameLimit = 10;  // as the menu shell keeps names
+constexpr char kTitle[] = "Zun's Word Book";
+constexpr int kIntroWidth = 26;
+// From a paragraph's last row to the next one's first: a half line between.
+constexpr int kParagraphStep = 3;
+constexpr int kChoiceRows[kChoices] = {12, 14, 16};
+constexpr int kChoiceColumn = 4;
+// The middle of the balloon's lines, and the middle of the picture's frame.
+constexpr int kBalloonCentre = 26;
+constexpr int kFrameMarkRow = 21;
+constexpr int kFrameMarkColumn = 10;
+constexpr double kAnswerSeconds = 3.0;
+constexpr double kGoodbyeSeconds = 3.0;
+
+std::string first_name;
+std::string last_name;
+// A question of the round: its term, the three terms offered and which
+// of them is right.
+struct question {
+  int term = 0;
+  int choices[kChoices] = {};
+  int right_choice = 0;
+};
+// The whole round is settled at the start, so an answer never changes the
+// questions after it.
+std::vector<question> round_questions;
+int score = 0;
+int asked = 0;
+
+void reset_round_state() {
+  first_name.clear();
+  last_name.clear();
+  round_questions.clear();
+  score = 0;
+  asked = 0;
+}
+
+// What the screen can show of a name from out.dat: printable characters, no
+// more than the menu shell keeps, so every line that shows it stays on its row.
+std::string shown_name(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    if (c > ' ' && c < 127 && static_cast<int>(shown.size()) < kNameLimit) shown += c;
+  }
+  return shown;
+}
+
+void print_at(int row, int column, const std::string& text, bool line_end = false) {
+  move_cursor(row, column);
+  print_text(text, line_end);
+}
+
+void say_centred(int row, const std::string& text) {
+  say(row, kBalloonCentre - static_cast<int>(text.size()) / 2, text);
+}
+
+int random_term() { return static_cast<int>(random_fraction() * kTermCount); }
+
+question pick_choices(int term);
+
+void start() {
+  set_screen();
+  open_file("OUT.DAT", file_mode::input);
+  first_name = shown_name(read_item());
+  last_name = shown_name(read_item());
+  close_file();
+  randomize_from_clock();
+  std::vector<bool> asked_already(kTermCount, false);
+  while (static_cast<int>(round_questions.size()) < kRoundQuestions) {
+    const int term = random_term();
+    if (asked_already[term]) continue;
+    asked_already[term] = true;
+    round_questions.push_back(pick_choices(term));
+  }
+}
+
+question pick_choices(int term) {
+  question q;
+  q.term = term;
+  std::vector<bool> used(kTermCount, false);
+  used[term] = true;
+  q.right_choice = static_cast<int>(random_fraction() * kChoices);
+  for (int j = 0; j < kChoices; ++j) {
+    if (j == q.right_choice) {
+      q.choices[j] = term;
+      continue;
+    }
+    int other = 0;
+    do {
+      other = random_term();
+    } while (used[other]);
+    used[other] = true;
+    q.choices[j] = other;
+  }
+  return q;
+}
+
+std::string choice_line(const question& q, int j) {
+  return std::string(1, static_cast<char>('a' + j)) + ". " + kTerms[q.choices[j]].word;
+}
+
+[[noreturn]] void finish_round() {
+  if (asked > 0) {
+    clear_screen();
+    const centred_text title = print_centred(kTitle, 4);
+    frame_title(title.column, title.length);
+    host_point_left[kImageHeightWord] = 51;
+    put_image(250, 60, host_point_left, put_action::exclusive);
+    std::string words = asked == 1 ? " word" : " words";
+    int row = print_wrapped("You knew " + std::to_string(score) + " of " + std::to_string(asked) +
+                                words + ", " + first_name + ".",
+                            kIntroWidth, 8, 2, false, wrap_copy::landmarks);
+    const char* closing = score == asked ? "Every one!  You are a word wizard."
+                                         : "Come back soon and learn some more.";
+    print_wrapped(closing, kIntroWidth, row + kParagraphStep, 2, false, wrap_copy::landmarks);
+    pause(kGoodbyeSeconds);
+  }
+  clear_screen();
+  open_file("IN.DAT", file_mode::output);
+  write_number(score);
+  write_number(asked);
+  close_file();
+  end_program();
+}
+
+void title_screen() {
+  const centred_text title = print_centred(kTitle, 4);
+  frame_title(title.column, title.length);
+  host_point_up_left[kImageHeightWord] = 51;
+  put_image(240, 65, host_point_up_left, put_action::exclusive);
+  const std::string hello = first_name.empty() ? "Hello!" : "Hello, " + first_name + "!";
+  int row = print_wrapped(hello + "  I will tell you what a geography word means.", kIntroWidth, 8,
+                          2, false, wrap_copy::landmarks);
+  row = print_wrapped("You pick the word: press a, b or c.", kIntroWidth, row + kParagraphStep, 2,
+                      false, wrap_copy::landmarks);
+  print_wrapped("Press <ESC> when you want to stop.", kIntroWidth, row + kParagraphStep, 2, false,
+                wrap_copy::landmarks);
+  wait_space_or_esc(finish_round);
+}
+
+void set_stage() {
+  clear_screen();
+  draw_score_box(score);
+  draw_balloon();
+}
+
+// The question area above the score box and the picture's frame.
+void clear_question() {
+  draw_line(0, 0, 319, 121, 0, line_kind::filled_box);
+  draw_line(kPictureX, kPictureY, kPictureX + kPictureWidth - 1, kPictureY + kPictureHeight - 1, 0,
+            line_kind::filled_box);
+}
+
+// a, b or c in either case: the choice's number; Esc ends the round.
+int wait_for_choice() {
+  for (;;) {
+    const std::string key = read_key();
+    if (key == "\x1b") finish_round();
+    if (key.size() != 1) continue;
+    const char c = key[0];
+    if (c >= 'a' && c < 'a' + kChoices) return c - 'a';
+    if (c >= 'A' && c < 'A' + kChoices) return c - 'A';
+  }
+}
+
+void ask_question(int number) {
+  const question& q = round_questions[static_cast<std::size_t>(number - 1)];
+  const int term = q.term;
+  clear_question();
+  print_centred(" WORD " + std::to_string(number) + " OF " + std::to_string(kRoundQuestions) + " ",
+                2);
+  print_wrapped(kTerms[term].definition, kDefinitionWidth, kDefinitionRow, kDefinitionColumn, false,
+                wrap_copy::landmarks);
+  for (int j = 0; j < kChoices; ++j)
+    print_at(kChoiceRows[j], kChoiceColumn, choice_line(q, j), true);
+  draw_line(kPictureX, kPictureY, kPictureX + kPictureWidth - 1, kPictureY + kPictureHeight - 1, 3,
+            line_kind::box);
+  print_at(kFrameMarkRow, kFrameMarkColumn, "?");
+  clear_balloon();
+  say_centred(22, "Which word");
+  say_centred(23, "is it?");
+
+  const int chosen = wait_for_choice();
+  ++asked;
+  clear_balloon();
+  if (chosen == q.right_choice) {
+    ++score;
+    show_score(score);
+    const std::string praise =
+        kPraise[static_cast<std::size_t>(random_fraction() * kPraise.size())];
+    say_centred(22, praise);
+    say_centred(23, first_name);
+  } else {
+    print_text("\a");
+    say_centred(22, "The word is");
+    say_centred(23, kTerms[term].word);
+  }
+  invert_text(kChoiceRows[q.right_choice], kChoiceColumn,
+              static_cast<int>(choice_line(q, q.right_choice).size()));
+  draw_term_picture(term, kPictureX, kPictureY);
+  pause(kAnswerSeconds);
+}
+
+}  // namespace
+
+}  // namespace terms
+
+int run_lexor(int, char**) {
+  using namespace terms;
+  reset_runtime();
+  reset_round_state();
+  start();
+  load_host_pictures();
+  title_screen();
+  set_stage();
+  for (int number = 1; number <= kRoundQuestions; ++number) ask_question(number);
+  finish_round();
+}

@@ -2,6 +2,7 @@
 // states: projected, fitted onto the quiz's points, warped so that each
 // point lies well inside its own state, and rasterised into closed areas.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <deque>
 #include <fstream>
@@ -627,6 +628,127 @@ MapPicture draw_map(const std::string& assets_dir) {
     }
   }
   return map;
+}
+
+}  // namespace assets
+
+namespace assets {
+
+namespace {
+
+// A boundary point in hundredths of a degree, as the data is rounded.
+struct GridPoint {
+  long long x, y;
+  bool operator<(const GridPoint& o) const { return x != o.x ? x < o.x : y < o.y; }
+  bool operator==(const GridPoint& o) const { return x == o.x && y == o.y; }
+};
+struct Segment {
+  GridPoint a, b;
+};
+
+GridPoint grid_point(Point p) { return {std::llround(p.x * 100), std::llround(p.y * 100)}; }
+
+// True when the two segments lie on one line and overlap for a positive
+// length: a shared stretch of border, not a meeting at a point.
+bool share_stretch(const Segment& s, const Segment& t) {
+  const long long dx = s.b.x - s.a.x, dy = s.b.y - s.a.y;
+  auto cross = [&](GridPoint p) { return (p.x - s.a.x) * dy - (p.y - s.a.y) * dx; };
+  if (cross(t.a) != 0 || cross(t.b) != 0) return false;
+  auto along = [&](GridPoint p) { return (p.x - s.a.x) * dx + (p.y - s.a.y) * dy; };
+  const long long length = dx * dx + dy * dy;
+  const long long lo = std::max(0LL, std::min(along(t.a), along(t.b)));
+  const long long hi = std::min(length, std::max(along(t.a), along(t.b)));
+  return hi > lo;
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> find_neighbours(const std::string& assets_dir) {
+  const std::string states_file = assets_dir + "/map/states.json";
+  const nlohmann::json states = read_json(states_file);
+  if (!states.contains("states") || !states["states"].is_object()) {
+    fail({states_file, 0}, "has no \"states\" object");
+  }
+  std::vector<std::vector<Segment>> segments(kStateCount);
+  std::vector<std::array<long long, 4>> box(kStateCount);  // x1, y1, x2, y2
+  for (int s = 0; s < kStateCount; ++s) {
+    const std::string name = kStateRows[s].name;
+    const auto entry = states["states"].find(name);
+    if (entry == states["states"].end() || !entry->is_array() || entry->empty()) {
+      fail({states_file, 0}, "has no outline for " + name);
+    }
+    box[s] = {LLONG_MAX, LLONG_MAX, LLONG_MIN, LLONG_MIN};
+    for (const auto& ring : *entry) {
+      if (!ring.is_array() || ring.size() < 3) fail({states_file, 0}, name + " has a bad ring");
+      std::vector<GridPoint> points;
+      for (const auto& pair : ring) points.push_back(grid_point(lon_lat(pair, states_file, name)));
+      points.push_back(points.front());
+      for (size_t i = 0; i + 1 < points.size(); ++i) {
+        const GridPoint a = points[i], b = points[i + 1];
+        if (a == b) continue;
+        segments[s].push_back({a, b});
+        box[s] = {std::min({box[s][0], a.x, b.x}), std::min({box[s][1], a.y, b.y}),
+                  std::max({box[s][2], a.x, b.x}), std::max({box[s][3], a.y, b.y})};
+      }
+    }
+  }
+  std::vector<std::vector<int>> neighbours(kStateCount);
+  for (int s = 0; s < kStateCount; ++s) {
+    for (int t = s + 1; t < kStateCount; ++t) {
+      if (box[s][0] > box[t][2] || box[t][0] > box[s][2] || box[s][1] > box[t][3] ||
+          box[t][1] > box[s][3]) {
+        continue;
+      }
+      bool shared = false;
+      for (const Segment& a : segments[s]) {
+        for (const Segment& b : segments[t]) {
+          if (std::max(a.a.x, a.b.x) < std::min(b.a.x, b.b.x) ||
+              std::max(b.a.x, b.b.x) < std::min(a.a.x, a.b.x) ||
+              std::max(a.a.y, a.b.y) < std::min(b.a.y, b.b.y) ||
+              std::max(b.a.y, b.b.y) < std::min(a.a.y, a.b.y)) {
+            continue;
+          }
+          if (share_stretch(a, b)) {
+            shared = true;
+            break;
+          }
+        }
+        if (shared) break;
+      }
+      if (!shared) continue;
+      neighbours[s].push_back(t);
+      neighbours[t].push_back(s);
+    }
+  }
+  for (int s = 0; s < kStateCount; ++s) {
+    if (neighbours[s].empty()) fail({states_file, 0}, std::string(kStateRows[s].name) + " has no neighbour");
+  }
+  return neighbours;
+}
+
+void write_neighbours(const std::string& assets_dir, const std::string& path) {
+  const std::vector<std::vector<int>> neighbours = find_neighbours(assets_dir);
+  size_t most = 0;
+  for (const auto& list : neighbours) most = std::max(most, list.size());
+  std::string text =
+      "// Made by zun_assetc from assets/map/states.json; do not edit.\n"
+      "// For each row of the states quiz's table, the rows of the states that share\n"
+      "// a stretch of border with it, then -1.\n";
+  text += "constexpr int kMostNeighbours = " + std::to_string(most) + ";\n";
+  text += "constexpr int8_t kNeighbourRows[" + std::to_string(kStateCount) +
+          "][kMostNeighbours + 1] = {\n";
+  for (int s = 0; s < kStateCount; ++s) {
+    std::string names;
+    text += "    {";
+    for (size_t i = 0; i <= most; ++i) {
+      const int row = i < neighbours[s].size() ? neighbours[s][i] : -1;
+      text += (i ? ", " : "") + std::to_string(row);
+      if (row >= 0) names += std::string(names.empty() ? "" : " ") + kStateRows[row].abbreviation;
+    }
+    text += "},  // " + std::string(kStateRows[s].abbreviation) + ": " + names + "\n";
+  }
+  text += "};\n";
+  write_file(path, reinterpret_cast<const uint8_t*>(text.data()), text.size());
 }
 
 }  // namespace assets
