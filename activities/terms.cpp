@@ -17,7 +17,9 @@ const std::array<const char*, 6> kPraise = {"Great!",     "Fantastic!", "Super!"
                                             "Nice work!", "Yes! Yes!",  "Good job!"};
 constexpr int kNameLimit = 10;  // as the menu shell keeps names
 constexpr char kTitle[] = "Zun's Word Book";
-constexpr int kIntroWidth = 26;
+// The title's and the goodbye's text, left of Zun, above the key picture.
+constexpr int kIntroRow = 8;
+constexpr int kIntroWidth = 28;
 // From a paragraph's last row to the next one's first: a half line between.
 constexpr int kParagraphStep = 3;
 constexpr int kChoiceRows[kChoices] = {12, 14, 16};
@@ -26,6 +28,9 @@ constexpr int kChoiceColumn = 4;
 constexpr int kBalloonCentre = 26;
 constexpr int kFrameMarkRow = 21;
 constexpr int kFrameMarkColumn = 10;
+// Where draw_score_box's frame begins.
+constexpr int kScoreBoxLeft = 269;
+constexpr int kScoreBoxTop = 124;
 constexpr double kAnswerSeconds = 3.0;
 constexpr double kGoodbyeSeconds = 3.0;
 
@@ -126,7 +131,7 @@ std::string choice_line(const question& q, int j) {
     std::string words = asked == 1 ? " word" : " words";
     int row = print_wrapped("You knew " + std::to_string(score) + " of " + std::to_string(asked) +
                                 words + ", " + first_name + ".",
-                            kIntroWidth, 8, 2, false, wrap_copy::landmarks);
+                            kIntroWidth, kIntroRow, 2, false, wrap_copy::landmarks);
     const char* closing = score == asked ? "Every one!  You are a word wizard."
                                          : "Come back soon and learn some more.";
     print_wrapped(closing, kIntroWidth, row + kParagraphStep, 2, false, wrap_copy::landmarks);
@@ -146,11 +151,11 @@ void title_screen() {
   host_point_up_left[kImageHeightWord] = 51;
   put_image(240, 65, host_point_up_left, put_action::exclusive);
   const std::string hello = first_name.empty() ? "Hello!" : "Hello, " + first_name + "!";
-  int row = print_wrapped(hello + "  I will tell you what a geography word means.", kIntroWidth, 8,
-                          2, false, wrap_copy::landmarks);
+  int row = print_wrapped(hello + "  I will tell you what a geography word means.", kIntroWidth,
+                          kIntroRow, 2, false, wrap_copy::landmarks);
   row = print_wrapped("You pick the word: press a, b or c.", kIntroWidth, row + kParagraphStep, 2,
                       false, wrap_copy::landmarks);
-  print_wrapped("Press <ESC> when you want to stop.", kIntroWidth, row + kParagraphStep, 2, false,
+  print_wrapped("Press <ESC> to stop.", kIntroWidth, row + kParagraphStep, 2, false,
                 wrap_copy::landmarks);
   wait_space_or_esc(finish_round);
 }
@@ -161,9 +166,11 @@ void set_stage() {
   draw_balloon();
 }
 
-// The question area above the score box and the picture's frame.
+// The question area, down to the last choice's row beside the score box,
+// and the picture's frame.
 void clear_question() {
-  draw_line(0, 0, 319, 121, 0, line_kind::filled_box);
+  draw_line(0, 0, 319, kScoreBoxTop - 1, 0, line_kind::filled_box);
+  draw_line(0, 0, kScoreBoxLeft - 1, 8 * kChoiceRows[kChoices - 1] - 1, 0, line_kind::filled_box);
   draw_line(kPictureX, kPictureY, kPictureX + kPictureWidth - 1, kPictureY + kPictureHeight - 1, 0,
             line_kind::filled_box);
 }

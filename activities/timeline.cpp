@@ -51,7 +51,7 @@ constexpr int kScaleYears[] = {kFirstUnionYear, 1850, 1900, kLastUnionYear};
 constexpr double kVerdictSeconds = 2;
 constexpr double kResultSeconds = 2;
 
-const std::array<const char*, 6> kPraise = {"Great!",    "Super!",     "Right!",
+const std::array<const char*, 6> kPraise = {"Great!",    "Super!",    "Right!",
                                             "Yes! Yes!", "Good job!", "Nice work!"};
 
 std::string first_name;
@@ -164,10 +164,10 @@ void title_screen() {
   put_image(240, 65, host_point_up_left, put_action::exclusive);
   print_at(7, 2, "Hello, " + first_name + "!", true);
   int row = print_wrapped("Each state joined the United States in its own year.", 28, 9, 2, true);
-  row = print_wrapped("I will show you two states. Press a or b for the one that joined first.",
-                      28, row + 2, 2, true);
-  row = print_wrapped("Both go on the time line. There are 10 pairs; <ESC> stops.", 28, row + 2,
-                      2, true);
+  row = print_wrapped("I will show you two states. Press a or b for the one that joined first.", 28,
+                      row + 2, 2, true);
+  row = print_wrapped("Both go on the time line. There are 10 pairs; <ESC> stops.", 28, row + 2, 2,
+                      true);
   wait_space_or_esc(finish_round);
 }
 

@@ -37,12 +37,12 @@ constexpr int kBalloonCentre = 26;
 constexpr double kTellSeconds = 2;
 constexpr double kMissedSeconds = 4;
 
-const std::array<const char*, 6> kPraise = {"Great!",    "Super!",     "Right!",
+const std::array<const char*, 6> kPraise = {"Great!",    "Super!",    "Right!",
                                             "Yes! Yes!", "Good job!", "Nice work!"};
 
 std::string first_name;
 std::string last_name;
-int home = -1;  // order of the child's state
+int home = -1;                // order of the child's state
 std::vector<int> neighbours;  // map rows
 std::vector<bool> found;
 int found_count = 0;
@@ -124,8 +124,8 @@ void ask_home_state() {
   host_point_up_left[kImageHeightWord] = 51;
   put_image(240, 65, host_point_up_left, put_action::exclusive);
   print_at(7, 2, "Hello, " + first_name + "!", true);
-  print_wrapped("Which state do you live in? Type its name or its abbreviation.", kTextWidth, 9,
-                2, true);
+  print_wrapped("Which state do you live in? Type its name or its abbreviation.", kTextWidth, 9, 2,
+                true);
   for (;;) {
     print_at(kPromptRow, kPromptColumn, kPrompt);
     const std::string typed = read_answer("", kLongestName, finish);
@@ -203,7 +203,8 @@ std::string read_state_name() {
     if (key.empty()) continue;
     if (key == "\x1b") finish();
     if (key == "\r") return typed;
-    const bool take_back = key == "\b" || key == std::string("\0K", 2) || key == std::string("\0S", 2);
+    const bool take_back =
+        key == "\b" || key == std::string("\0K", 2) || key == std::string("\0S", 2);
     if (take_back) {
       if (typed.empty()) continue;
       print_text(std::string{29, ' ', 29});

@@ -721,7 +721,8 @@ std::vector<std::vector<int>> find_neighbours(const std::string& assets_dir) {
     }
   }
   for (int s = 0; s < kStateCount; ++s) {
-    if (neighbours[s].empty()) fail({states_file, 0}, std::string(kStateRows[s].name) + " has no neighbour");
+    if (neighbours[s].empty())
+      fail({states_file, 0}, std::string(kStateRows[s].name) + " has no neighbour");
   }
   return neighbours;
 }

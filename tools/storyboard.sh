@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Storyboard of the game: runs the built programs headless through geomenu's
 # first run, a return run with a printout and the goodbye, and the screens of
-# the states quiz and the landmarks quiz, and saves the key frames of every
-# scene as PNGs in one folder.
+# the states quiz, the landmarks quiz and Terms, and saves the key frames of
+# every scene as PNGs in one folder.
 #
 #   tools/storyboard.sh [BUILD_DIR] [OUT_DIR]
 #
@@ -223,6 +223,91 @@ if [[ -x $game/landmark && -e $game/ZUNDATA.DAT ]]; then
   run_landmark "$keys"
 else
   echo "storyboard: landmark or ZUNDATA.DAT is not built; no landmarks quiz frames" >&2
+fi
+
+# Terms, Zun's word book, when it is built.
+if [[ -x $game/lexor ]]; then
+  mkdir -p "$work/lexor"
+  printf 'Ann\r\nLee\r\n0\r\n' >"$work/lexor/out.dat"
+  words=$work/lexor
+  run_lexor() { run_quiz lexor 10:15:00 "$1"; }
+  # The right letter of each question of a run answered with a: a wrong
+  # answer is followed by the right word, a right one by praise.
+  word_letters() {
+    awk '
+      /^a\. / { n++; c1 = substr($0, 4) }
+      /^b\. / { c2 = substr($0, 4) }
+      /^c\. / { c3 = substr($0, 4) }
+      previous == "The word is" { letter[n] = $0 == c1 ? "a" : $0 == c2 ? "b" : "c" }
+      { previous = $0 }
+      END { for (i = 1; i <= n; i++) printf "%s", (i in letter) ? letter[i] : "a" }
+    ' "$words/transcript"
+  }
+  run_lexor '{space}aaaaaaaaaa'
+  letters=$(word_letters)
+  right=${letters:0:1}
+  wrong=$([[ ${letters:1:1} == a ]] && echo b || echo a)
+  # Each answer stands with its picture for three seconds; the goodbye too.
+  keys="{shot 60-terms-title}{space}{shot 61-terms-question}$right{wait 1}{shot 62-terms-praise}"
+  keys+="$wrong{wait 1}{shot 63-terms-wrong-answer}{esc}{wait 1}{shot 64-terms-end}"
+  run_lexor "$keys"
+else
+  echo "storyboard: lexor is not built; no Terms frames" >&2
+fi
+
+# Timeline, when it is built: the title, a pair, a right and a wrong
+# verdict, the finished line. A first run answered a throughout names the
+# right letter of each pair it got wrong ("b was first,").
+if [[ -x $game/chronal ]]; then
+  mkdir -p "$work/chronal"
+  printf 'Ann\r\nLee\r\n3\r\n' >"$work/chronal/out.dat"
+  run_chronal() { run_quiz chronal 10:20:30 "$1"; }
+  run_chronal '{space}aaaaaaaaaa{enter}'
+  # The right letter of each pair, t for a pair of one year.
+  letters=$(awk '/^a  / { if (n++) printf "%s", l; l = "a" } /^b was first,$/ { l = "b" }
+    /^Both joined$/ { l = "t" } END { printf "%s", l }' "$work/chronal/transcript")
+  if [[ ${#letters} -eq 10 ]]; then
+    # Each verdict stands 2 s after its key; the score 2 s after the last.
+    # The first pair is answered right, the first later pair of two years
+    # wrong, the rest right.
+    keys='{shot 80-timeline-title}{space}{shot 81-timeline-pair}'
+    missed=0
+    for ((i = 0; i < 10; ++i)); do
+      letter=${letters:i:1}
+      [[ $letter == t ]] && letter=a
+      if ((i > 0 && missed == 0)) && [[ ${letters:i:1} != t ]]; then
+        missed=1
+        letter=$([[ $letter == a ]] && echo b || echo a)
+        keys+="$letter{wait 0.5}{shot 83-timeline-wrong}{wait 2}"
+      elif ((i == 0)); then
+        keys+="$letter{wait 0.5}{shot 82-timeline-right}{wait 2}"
+      else
+        keys+=$letter
+      fi
+    done
+    keys+='{wait 0.5}{shot 84-timeline-full-line}{wait 2.5}{shot 85-timeline-press-enter}{enter}'
+    run_chronal "$keys"
+  else
+    echo "storyboard: chronal's first run did not show ten pairs; no Timeline frames" >&2
+  fi
+else
+  echo "storyboard: chronal is not built; no Timeline frames" >&2
+fi
+
+# Your Life, when it is built: the state asked for (a name that is none
+# first), the home state on the map, a neighbour found, one that is not, the
+# missed ones; and Alaska, which the map leaves out.
+if [[ -x $game/mybio && -e $game/outline.PIC ]]; then
+  quiz_folder mybio outline.PIC 4
+  run_mybio() { run_quiz mybio 11:00:00 "$1"; }
+  keys='{shot 90-yourlife-title}narnia{enter}{shot 91-yourlife-try-again}'
+  keys+='tx{enter}{wait 2.5}{shot 92-yourlife-home-state}ok{enter}{shot 93-yourlife-neighbour}'
+  keys+='ohio{enter}{shot 94-yourlife-not-a-neighbour}{enter}{wait 1}{shot 95-yourlife-missed}'
+  keys+='{wait 4}{shot 96-yourlife-press-enter}{enter}'
+  run_mybio "$keys"
+  run_mybio 'alaska{enter}{shot 97-yourlife-alaska}{space}'
+else
+  echo "storyboard: mybio or its map is not built; no Your Life frames" >&2
 fi
 
 shopt -s nullglob
