@@ -164,7 +164,6 @@ int write_contact_sheets(const Sources& sources, const std::string& game_dir,
                          const std::string& out_dir, int scale);
 
 // Writes the desktop icon, Zun's head, as out_dir/zungeo-SIZE.png for each size.
-void write_icons(const Sources& sources, const std::string& out_dir,
-                 const std::vector<int>& sizes);
+void write_icons(const Sources& sources, const std::string& out_dir, const std::vector<int>& sizes);
 
 }  // namespace assets

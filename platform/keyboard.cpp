@@ -56,8 +56,6 @@ void reset_console_input() {
   m.input_position = 0;
 }
 
-
-
 bool push_key(uint16_t key) {
   Machine& m = machine();
   if (m.key_count == kKeyboardBufferSize) {

@@ -229,11 +229,11 @@ struct MachineOptions {
   std::string printer_path;  // the printer's raw bytes go here: a file or a device
   std::string shots_dir;     // screenshots ({shot}, and F12 in a window) go here
   bool fullscreen = false;
-  int scale = 0;         // the window's size in whole multiples of 320x240; 0: the default
-  bool fill = false;     // the picture fills the window instead of whole multiples
-  std::string colours;   // the window's colour set by name; empty: the true CGA colours
+  int scale = 0;        // the window's size in whole multiples of 320x240; 0: the default
+  bool fill = false;    // the picture fills the window instead of whole multiples
+  std::string colours;  // the window's colour set by name; empty: the true CGA colours
   bool mute = false;
-  int volume = -1;       // 0 to 100; below 0: the default
+  int volume = -1;  // 0 to 100; below 0: the default
 };
 // False, with the reason in error, when an option cannot be taken.
 bool set_machine_options(const MachineOptions& options, std::string* error = nullptr);
