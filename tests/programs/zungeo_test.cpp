@@ -151,6 +151,26 @@ class Zungeo : public ::testing::Test {
   ScratchFolder play_;  // the play folder
 };
 
+TEST_F(Zungeo, OurOwnActivitiesPlayInTheCycle) {
+  for (const std::string& program : kOutsidePrograms)
+    fs::copy_file(fs::path(ZUN_GAME_DIR) / program, game_ / program);
+  // Each activity ended at once with Esc, back to the certificate each time.
+  const RunResult run =
+      play(kNames + kTermsItem + "{esc}" + kNoPrintout + "{down}{down}{down}{enter}{esc}" +
+           kNoPrintout + "{down}{down}{down}{down}{enter}{esc}" + kNoPrintout + kGoodbyeItem);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_FALSE(contains(run.out, kDiskettePrompt)) << run.out;
+  EXPECT_FALSE(contains(run.out, "is not part of this package")) << run.out;
+  const auto rows = result_rows(play_.read("results.csv"));
+  ASSERT_EQ(rows.size(), 3u);
+  const std::vector<std::string> labels = {"Terms", "Timeline", "Your Life"};
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    ASSERT_EQ(rows[i].size(), 6u);
+    EXPECT_EQ(rows[i][3], labels[i]);
+    EXPECT_EQ(rows[i][4] + "," + rows[i][5], "0,0");
+  }
+}
+
 TEST_F(Zungeo, WholeCycleThroughBothQuizzesAPrintoutAndAMissingActivity) {
   const std::string printer = (play_ / "printer.prn").string();
   const RunResult run = play(kNames + kStatesItem + kStatesTwoWrong + kPrintout + kLandmarksItem +
