@@ -102,10 +102,6 @@ struct timeline_place {
 // line first; false when no place is left.
 bool place_timeline_label(timeline_lanes& lanes, int year, timeline_place& place);
 
-// A name from out.dat as the screen can show it: printable characters only,
-// at most the menu shell's 10, so every line that shows it stays on its row.
-std::string shown_player_name(const std::string& name);
-
 // Your Life's neighbour table, which the asset compiler makes from the map's
 // boundaries: the rows of kStateRows whose state shares a stretch of border
 // with the state on row map_row (a meeting at one point is no border).

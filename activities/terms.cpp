@@ -12,10 +12,6 @@ namespace terms {
 
 namespace {
 
-// The quizzes' praise words.
-const std::array<const char*, 6> kPraise = {"Great!",     "Fantastic!", "Super!",
-                                            "Nice work!", "Yes! Yes!",  "Good job!"};
-constexpr int kNameLimit = 10;  // as the menu shell keeps names
 constexpr char kTitle[] = "Zun's Word Book";
 // The title's and the goodbye's text, left of Zun, above the key picture.
 constexpr int kIntroRow = 8;
@@ -55,16 +51,6 @@ void reset_round_state() {
   round_questions.clear();
   score = 0;
   asked = 0;
-}
-
-// What the screen can show of a name from out.dat: printable characters, no
-// more than the menu shell keeps, so every line that shows it stays on its row.
-std::string shown_name(const std::string& name) {
-  std::string shown;
-  for (char c : name) {
-    if (c > ' ' && c < 127 && static_cast<int>(shown.size()) < kNameLimit) shown += c;
-  }
-  return shown;
 }
 
 void print_at(int row, int column, const std::string& text, bool line_end = false) {
@@ -210,8 +196,7 @@ void ask_question(int number) {
   if (chosen == q.right_choice) {
     ++score;
     show_score(score);
-    const std::string praise =
-        kPraise[static_cast<std::size_t>(random_fraction() * kPraise.size())];
+    const std::string praise = praise_word();
     say_centred(22, praise);
     say_centred(23, first_name);
   } else {

@@ -51,9 +51,6 @@ constexpr int kScaleYears[] = {kFirstUnionYear, 1850, 1900, kLastUnionYear};
 constexpr double kVerdictSeconds = 2;
 constexpr double kResultSeconds = 2;
 
-const std::array<const char*, 6> kPraise = {"Great!",    "Super!",    "Right!",
-                                            "Yes! Yes!", "Good job!", "Nice work!"};
-
 std::string first_name;
 std::string last_name;
 int picked[kPicked];  // orders of the states, two a pair
@@ -136,8 +133,8 @@ void draw_mark(int x, int colour) { draw_line(x, kAxisY - 3, x, kAxisY + 3, colo
 void start() {
   set_screen();
   open_file("OUT.DAT", file_mode::input);
-  first_name = shown_player_name(read_item());
-  last_name = shown_player_name(read_item());
+  first_name = shown_name(read_item());
+  last_name = shown_name(read_item());
   close_file();
   set_screen();
   randomize_from_clock();
@@ -248,8 +245,7 @@ void ask_pair(int pair) {
       say_centred(22, "Both joined");
       say_centred(23, "in " + std::to_string(states[0].year) + "!");
     } else {
-      const std::string word =
-          kPraise[static_cast<std::size_t>(random_fraction() * kPraise.size())];
+      const std::string word = praise_word();
       say_centred(22, word);
       say_centred(23, first_name);
     }

@@ -120,12 +120,3 @@ int union_order_of_map_row(int map_row) {
   }
   return -1;
 }
-
-std::string shown_player_name(const std::string& name) {
-  constexpr std::size_t kNameLimit = 10;  // as the menu shell keeps names
-  std::string shown;
-  for (char c : name) {
-    if (c > ' ' && c < 127 && shown.size() < kNameLimit) shown += c;
-  }
-  return shown;
-}

@@ -37,9 +37,6 @@ constexpr int kBalloonCentre = 26;
 constexpr double kTellSeconds = 2;
 constexpr double kMissedSeconds = 4;
 
-const std::array<const char*, 6> kPraise = {"Great!",    "Super!",    "Right!",
-                                            "Yes! Yes!", "Good job!", "Nice work!"};
-
 std::string first_name;
 std::string last_name;
 int home = -1;                // order of the child's state
@@ -109,8 +106,8 @@ int asked_for() { return static_cast<int>(neighbours.size()); }
 void start() {
   set_screen();
   open_file("OUT.DAT", file_mode::input);
-  first_name = shown_player_name(read_item());
-  last_name = shown_player_name(read_item());
+  first_name = shown_name(read_item());
+  last_name = shown_name(read_item());
   close_file();
   set_screen();
   randomize_from_clock();
@@ -246,7 +243,7 @@ bool judge(const std::string& typed) {
     fill_state(state.map_row, kGreen);
     show_score(found_count);
     const int left = asked_for() - found_count;
-    say_centred(22, kPraise[static_cast<std::size_t>(random_fraction() * kPraise.size())]);
+    say_centred(22, praise_word());
     if (left > 0) say_centred(23, std::to_string(left) + " to go!");
     return left == 0;
   }

@@ -172,6 +172,13 @@ extern image_array host_point_up_left;
 // Builds the three pictures; once, before the first is shown.
 void load_host_pictures();
 
+// A name from out.dat as the screen can show it: printable characters only,
+// at most the menu shell's 10, so every line that shows it stays on its row.
+constexpr int kNameLimit = 10;
+std::string shown_name(const std::string& name);
+// One of Zun's praise words for a right answer, each as likely.
+std::string praise_word();
+
 // The display form of a name kept in capitals: WASHINGTON gives Washington.
 std::string title_case(const std::string& name);
 

@@ -137,3 +137,18 @@ void say(int row, int column, const std::string& text, bool line_end) {
   print_text(text, line_end);
   invert_text(row, column, static_cast<int>(text.size()));
 }
+
+std::string shown_name(const std::string& name) {
+  std::string shown;
+  for (char c : name) {
+    if (c > ' ' && c < 127 && static_cast<int>(shown.size()) < kNameLimit) shown += c;
+  }
+  return shown;
+}
+
+std::string praise_word() {
+  static constexpr const char* kPraise[] = {"Great!",     "Fantastic!", "Super!",
+                                            "Nice work!", "Yes! Yes!",  "Good job!"};
+  constexpr std::size_t kWords = sizeof kPraise / sizeof kPraise[0];
+  return kPraise[static_cast<std::size_t>(random_fraction() * kWords) % kWords];
+}

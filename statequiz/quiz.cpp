@@ -20,8 +20,6 @@ state_row state_table[kStateCount + 1];
 
 namespace {
 
-const std::array<const char*, 6> kPraise = {"Great!",     "Fantastic!", "Super!",
-                                            "Nice work!", "Yes! Yes!",  "Good job!"};
 const std::array<const char*, 3> kModeLabels = {"1. Name the state.", "2. Name the capital.",
                                                 "3. Give the abbreviation."};
 const std::array<const char*, 3> kModeTitles = {" NAME THE STATES ", " NAME THE CAPITALS ",
@@ -80,16 +78,6 @@ void reset_game_state() {
   score = 0;
   asked = 0;
   instructions_shown = false;
-}
-
-// What the screen can show of a name from out.dat: printable characters, no
-// more than the menu shell keeps, so every line that shows it stays on its row.
-std::string shown_name(const std::string& name) {
-  std::string shown;
-  for (char c : name) {
-    if (c > ' ' && c < 127 && static_cast<int>(shown.size()) < kNameLimit) shown += c;
-  }
-  return shown;
 }
 
 void print_at(int row, int column, const std::string& text, bool line_end = false) {
@@ -286,7 +274,7 @@ void show_praise() {
   clear_balloon();
   ++score;
   show_score(score);
-  const std::string word = kPraise[static_cast<std::size_t>(random_fraction() * kPraise.size())];
+  const std::string word = praise_word();
   say(22, centred_on(26, word), word);
   say(23, centred_on(26, first_name), first_name);
 }

@@ -9,8 +9,6 @@
 
 namespace statequiz {
 
-constexpr int kNameLimit = 10;  // as the menu shell keeps names
-
 // The game state, alive from start to end.
 extern std::string first_name;
 extern std::string last_name;
