@@ -68,10 +68,9 @@ question pick_choices(int term);
 
 void start() {
   set_screen();
-  open_file("OUT.DAT", file_mode::input);
-  first_name = shown_name(read_item());
-  last_name = shown_name(read_item());
-  close_file();
+  read_player_names(first_name, last_name);
+  first_name = shown_name(first_name);
+  last_name = shown_name(last_name);
   randomize_from_clock();
   std::vector<bool> asked_already(kTermCount, false);
   while (static_cast<int>(round_questions.size()) < kRoundQuestions) {
@@ -123,12 +122,7 @@ std::string choice_line(const question& q, int j) {
     print_wrapped(closing, kIntroWidth, row + kParagraphStep, 2, false, wrap_copy::landmarks);
     pause(kGoodbyeSeconds);
   }
-  clear_screen();
-  open_file("IN.DAT", file_mode::output);
-  write_number(score);
-  write_number(asked);
-  close_file();
-  end_program();
+  hand_back_score(score, asked);
 }
 
 void title_screen() {

@@ -122,20 +122,14 @@ void draw_mark(int x, int colour) { draw_line(x, kAxisY - 3, x, kAxisY + 3, colo
       if (key == "\r" || key == "\x1b") break;
     }
   }
-  clear_screen();
-  open_file("IN.DAT", file_mode::output);
-  write_number(right);
-  write_number(asked);
-  close_file();
-  end_program();
+  hand_back_score(right, asked);
 }
 
 void start() {
   set_screen();
-  open_file("OUT.DAT", file_mode::input);
-  first_name = shown_name(read_item());
-  last_name = shown_name(read_item());
-  close_file();
+  read_player_names(first_name, last_name);
+  first_name = shown_name(first_name);
+  last_name = shown_name(last_name);
   set_screen();
   randomize_from_clock();
 }

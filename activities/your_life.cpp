@@ -95,20 +95,14 @@ int asked_for() { return static_cast<int>(neighbours.size()); }
       if (key == "\r" || key == "\x1b") break;
     }
   }
-  clear_screen();
-  open_file("IN.DAT", file_mode::output);
-  write_number(found_count);
-  write_number(asked_for());
-  close_file();
-  end_program();
+  hand_back_score(found_count, asked_for());
 }
 
 void start() {
   set_screen();
-  open_file("OUT.DAT", file_mode::input);
-  first_name = shown_name(read_item());
-  last_name = shown_name(read_item());
-  close_file();
+  read_player_names(first_name, last_name);
+  first_name = shown_name(first_name);
+  last_name = shown_name(last_name);
   set_screen();
   randomize_from_clock();
 }

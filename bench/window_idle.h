@@ -149,6 +149,17 @@ inline double seconds_since(Clock::time_point from) {
   return std::chrono::duration<double>(Clock::now() - from).count();
 }
 
+// Waits until the program has taken its shot; false when it ended or gave
+// none in time. The program is left running either way.
+inline bool wait_for_shot(pid_t child, const std::filesystem::path& shot,
+                          Clock::time_point started) {
+  while (!std::filesystem::exists(shot) && alive(child) &&
+         seconds_since(started) < kGiveUpSeconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return std::filesystem::exists(shot) && alive(child);
+}
+
 // What the process and the X server used between two looks.
 struct Look {
   Clock::time_point at;
@@ -202,15 +213,10 @@ inline int measure(const IdleRun& run, const std::filesystem::path& program,
     std::fprintf(stderr, "%s: cannot start %s\n", bench, run.program.c_str());
     return 2;
   }
-  while (!std::filesystem::exists(shot) && alive(child) &&
-         seconds_since(started) < kGiveUpSeconds) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  const bool running = alive(child);
-  if (!std::filesystem::exists(shot) || !running) {
+  if (!wait_for_shot(child, shot, started)) {
     std::fprintf(stderr, "%s: %s never reached its wait (no shot %s)\n", bench, run.program.c_str(),
                  run.shot.c_str());
-    if (running) stop(child);
+    if (alive(child)) stop(child);
     return 1;
   }
   const double reached_at = seconds_since(started);

@@ -62,10 +62,7 @@ void clear_areas() {
 
 void start() {
   set_screen();
-  open_file("OUT.DAT", file_mode::input);
-  first_name = read_item();
-  last_name = read_item();
-  close_file();
+  read_player_names(first_name, last_name);
   randomize_from_clock();
   make_question_order();
   load_question_table();
@@ -162,12 +159,7 @@ void say_goodbye() {
   pause(1);
   clear_areas();
   walk_away();
-  clear_screen();
-  open_file("IN.DAT", file_mode::output);
-  write_number(right_count);
-  write_number(answered_count);
-  close_file();
-  end_program();
+  hand_back_score(right_count, answered_count);
 }
 
 }  // namespace landmarks

@@ -109,6 +109,13 @@ void close_file();
 // random numbers, and no open file. Each quiz's entry calls it first, so a
 // second program in the same process starts afresh.
 void reset_runtime();
+// The hand-off with the menu: OUT.DAT's first two items, the player's first
+// and last name as the menu wrote them.
+void read_player_names(std::string& first_name, std::string& last_name);
+// Clears the screen, writes IN.DAT (the right answers, then the questions
+// judged, each a line) and ends the program.
+[[noreturn]] void hand_back_score(int right, int asked);
+
 // Ends the program (code 0). Never returns.
 [[noreturn]] void end_program();
 // The run-time's own error report: one line naming the trouble and the file,

@@ -190,3 +190,19 @@ void runtime_error(const std::string& message, const std::string& file_name) {
   print_notice(line);
   pc::exit_program(kRuntimeErrorCode);
 }
+
+void read_player_names(std::string& first_name, std::string& last_name) {
+  open_file("OUT.DAT", file_mode::input);
+  first_name = read_item();
+  last_name = read_item();
+  close_file();
+}
+
+void hand_back_score(int right, int asked) {
+  clear_screen();
+  open_file("IN.DAT", file_mode::output);
+  write_number(right);
+  write_number(asked);
+  close_file();
+  end_program();
+}

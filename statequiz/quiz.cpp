@@ -91,10 +91,9 @@ int centred_on(int centre, const std::string& text) {
 
 void start() {
   set_screen();
-  open_file("OUT.DAT", file_mode::input);
-  first_name = shown_name(read_item());
-  last_name = shown_name(read_item());
-  close_file();
+  read_player_names(first_name, last_name);
+  first_name = shown_name(first_name);
+  last_name = shown_name(last_name);
   set_screen();
   randomize_from_clock();
 }
@@ -301,12 +300,7 @@ void finish_game() {
     while (read_key() != "\r") {
     }
   }
-  clear_screen();
-  open_file("IN.DAT", file_mode::output);
-  write_number(score);
-  write_number(asked);
-  close_file();
-  end_program();
+  hand_back_score(score, asked);
 }
 
 }  // namespace statequiz
