@@ -166,4 +166,9 @@ int write_contact_sheets(const Sources& sources, const std::string& game_dir,
 // Writes the desktop icon, Zun's head, as out_dir/zungeo-SIZE.png for each size.
 void write_icons(const Sources& sources, const std::string& out_dir, const std::vector<int>& sizes);
 
+// Writes pixels (0xRRGGBB, or 0xAARRGGBB with alpha) as a PNG file; false
+// when it cannot be written.
+bool write_png_file(const std::string& path, int width, int height,
+                    const std::vector<uint32_t>& pixels, bool with_alpha = false);
+
 }  // namespace assets

@@ -1,6 +1,5 @@
 // Contact sheets of the built pictures: each decoded from its game file,
 // scaled up, its pieces outlined and named, and its scenes composed.
-#include <png.h>
 
 #include <cmath>
 #include <cstdio>
@@ -40,31 +39,8 @@ void set(Image& image, int x, int y, uint32_t colour) {
 }
 
 void write_png(const std::string& path, const Image& image) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) fail({path, 0}, "cannot be written");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    std::fclose(file);
+  if (!write_png_file(path, image.width, image.height, image.pixels))
     fail({path, 0}, "cannot be written as PNG");
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, image.width, image.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<size_t>(image.width) * 3);
-  for (int y = 0; y < image.height; ++y) {
-    for (int x = 0; x < image.width; ++x) {
-      const uint32_t c = image.pixels[static_cast<size_t>(y) * image.width + x];
-      row[3 * x] = c >> 16;
-      row[3 * x + 1] = (c >> 8) & 0xFF;
-      row[3 * x + 2] = c & 0xFF;
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  std::fclose(file);
 }
 
 // A small label alphabet of 3x5 cells, rows top to bottom, bit 2 leftmost.

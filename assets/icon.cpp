@@ -1,6 +1,5 @@
 // The desktop icon: Zun's head from his full figure, scaled up by whole
 // pixels (never smoothed) onto a square with a clear background.
-#include <png.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -52,39 +51,16 @@ int head_pixel(const Head& head, int x, int y) {
 }
 
 void write_icon(const Head& head, int size, const std::string& path) {
-  std::vector<uint8_t> rgba(static_cast<size_t>(size) * size * 4, 0);
+  std::vector<uint32_t> pixels(static_cast<size_t>(size) * size, 0);  // clear
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       // Nearest sprite pixel: hard edges, as the game's own screen shows them.
       const int value =
           head_pixel(head, head.left + x * head.side / size, head.top + y * head.side / size);
-      if (value < 0) continue;
-      const uint32_t colour = pc::graphics_pixel_colour(value);
-      uint8_t* out = &rgba[(static_cast<size_t>(y) * size + x) * 4];
-      out[0] = colour >> 16;
-      out[1] = (colour >> 8) & 0xFF;
-      out[2] = colour & 0xFF;
-      out[3] = 0xFF;
+      if (value >= 0)
+        pixels[static_cast<size_t>(y) * size + x] = 0xFF000000u | pc::graphics_pixel_colour(value);
     }
-
-  const std::string temporary = path + ".part";
-  std::FILE* file = std::fopen(temporary.c_str(), "wb");
-  if (file == nullptr) fail({path, 0}, "cannot be written");
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    std::fclose(file);
-    fail({path, 0}, "cannot be written as PNG");
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, size, size, 8, PNG_COLOR_TYPE_RGB_ALPHA, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  for (int y = 0; y < size; ++y) png_write_row(png, &rgba[static_cast<size_t>(y) * size * 4]);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  if (std::fclose(file) != 0 || std::rename(temporary.c_str(), path.c_str()) != 0)
-    fail({path, 0}, "cannot be written");
+  if (!write_png_file(path, size, size, pixels, true)) fail({path, 0}, "cannot be written as PNG");
 }
 
 }  // namespace

@@ -6,8 +6,6 @@
 // writes OUTDIR/terms.png. A tool of its own beside the asset compiler: the
 // run-time that draws the pictures is built from the compiler's host
 // pictures, so the compiler cannot link it.
-#include <png.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +13,8 @@
 #include <vector>
 
 #include "activities/activities.h"
+#include "assets/assets.h"
+#include "assets/assets.h"
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
@@ -31,35 +31,6 @@ constexpr int kCellHeight = 8 * kLabelRow;
 std::string out_dir;
 int scale = 3;
 bool written = false;
-
-bool write_png(const std::string& path, int width, int height, const std::vector<uint32_t>& rgb) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png ? png_create_info_struct(png) : nullptr;
-  if (png == nullptr || info == nullptr || setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    return false;
-  }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<uint8_t> row(static_cast<std::size_t>(width) * 3);
-  for (int y = 0; y < height; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const uint32_t c = rgb[static_cast<std::size_t>(y) * width + x];
-      row[3 * x] = static_cast<uint8_t>(c >> 16);
-      row[3 * x + 1] = static_cast<uint8_t>(c >> 8);
-      row[3 * x + 2] = static_cast<uint8_t>(c);
-    }
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
-}
 
 int draw_sheet(int, char**) {
   using namespace terms;
@@ -85,7 +56,7 @@ int draw_sheet(int, char**) {
       }
     }
   }
-  written = write_png(out_dir + "/terms.png", width, height, rgb);
+  written = assets::write_png_file(out_dir + "/terms.png", width, height, rgb);
   return 0;
 }
 
