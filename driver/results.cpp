@@ -83,7 +83,18 @@ Score read_score(bool fresh_in_dat) {
   return score;
 }
 
-std::string csv_field(const std::string& text) {
+namespace {
+
+// A spreadsheet takes a cell that starts with one of these for a formula,
+// which a name from out.dat must never become.
+bool reads_as_formula(const std::string& text) {
+  return !text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos;
+}
+
+}  // namespace
+
+std::string csv_field(const std::string& raw) {
+  const std::string text = reads_as_formula(raw) ? "'" + raw : raw;
   const bool quoted = text.find_first_of(",\"\r\n") != std::string::npos ||
                       (!text.empty() && (is_blank(text.front()) || is_blank(text.back())));
   if (!quoted) return text;
@@ -185,6 +196,8 @@ int print_results(const std::string& path) {
     for (std::size_t i = 0; i < row.size(); ++i) {
       // Line ends inside a field would break the table's rows.
       std::string cell = row[i];
+      if (cell.size() > 1 && cell.front() == '\'' && reads_as_formula(cell.substr(1)))
+        cell.erase(0, 1);
       std::replace_if(
           cell.begin(), cell.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
       line += cell;

@@ -249,6 +249,19 @@ TEST_F(Zungeo, NamesThatNeedQuotingSurviveTheRecord) {
   EXPECT_TRUE(contains(table.out, "O,neil  ")) << table.out;
 }
 
+TEST_F(Zungeo, ANameNeverBecomesASpreadsheetFormula) {
+  const RunResult run =
+      play("=1+2{enter}@Lee{enter}x" + kTermsItem + "kk" + kNoPrintout + kGoodbyeItem);
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  const std::vector<std::string> lines = lines_of(play_.read("results.csv"));
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[1].substr(20), "'=1+2,'@lee,Terms,0,0");
+  const RunResult table =
+      run_program(kBuiltDriver, work_.path(), {"--results", "--dir", play_.path().string()});
+  EXPECT_EQ(table.exit_code, 0) << table.err;
+  EXPECT_TRUE(contains(table.out, " =1+2  ")) << table.out;
+}
+
 TEST_F(Zungeo, ResultsWithoutAnyOrFromADamagedFile) {
   struct Case {
     const char* file;  // results.csv, or nullptr for none
