@@ -184,30 +184,13 @@ void show_home(const union_state& state) {
   draw_answer_area();
 }
 
-// Like read_answer, but Enter on nothing typed ends the list and only the
-// characters of state names are taken.
+// Enter on nothing typed ends the list; only the characters of state names
+// are taken.
 std::string read_state_name() {
-  std::string typed;
+  static const std::string kNameCharacters =
+      " ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
   move_cursor(kTypeRow, kAreaColumn);
-  for (;;) {
-    const std::string key = read_key();
-    if (key.empty()) continue;
-    if (key == "\x1b") finish();
-    if (key == "\r") return typed;
-    const bool take_back =
-        key == "\b" || key == std::string("\0K", 2) || key == std::string("\0S", 2);
-    if (take_back) {
-      if (typed.empty()) continue;
-      print_text(std::string{29, ' ', 29});
-      typed.pop_back();
-      continue;
-    }
-    if (key.size() != 1 || static_cast<int>(typed.size()) >= kLongestName) continue;
-    const char c = key[0];
-    if (c != ' ' && !(c >= 'A' && c <= 'Z') && !(c >= 'a' && c <= 'z')) continue;
-    typed += c;
-    print_text(key);
-  }
+  return read_answer(kNameCharacters, kLongestName, finish, true);
 }
 
 // Judges one name typed for a neighbour; true when all are found.

@@ -24,7 +24,8 @@ bool freely_allowed(char c) {
 
 }  // namespace
 
-std::string read_answer(const std::string& allowed, int limit, escape_handler on_escape) {
+std::string read_answer(const std::string& allowed, int limit, escape_handler on_escape,
+                        bool empty_ends) {
   // A limit below 1 could never be met, and Enter would wait for ever.
   if (limit < 1) limit = 1;
   std::string typed;
@@ -36,7 +37,7 @@ std::string read_answer(const std::string& allowed, int limit, escape_handler on
       if (on_escape) on_escape();
       return "";
     }
-    if (c == kEnter && !typed.empty()) return typed;
+    if (c == kEnter && (!typed.empty() || empty_ends)) return typed;
     bool take_back = c == kBackspace;
     if (!take_back && key.size() == 2) {
       c = key[1];

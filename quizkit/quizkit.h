@@ -132,8 +132,9 @@ using escape_handler = void (*)();
 // Echoes and returns 1 to limit characters typed at the cursor, taking only
 // the allowed ones (empty: blank, apostrophe, "-" to ":", letters). Enter
 // ends it, Backspace, left arrow and Delete take back a character, Esc calls
-// on_escape.
-std::string read_answer(const std::string& allowed, int limit, escape_handler on_escape);
+// on_escape. With empty_ends, Enter on nothing typed returns "".
+std::string read_answer(const std::string& allowed, int limit, escape_handler on_escape,
+                        bool empty_ends = false);
 // The answer area for an expected answer of n characters.
 void show_answer_field(int n);
 // Counts the answer in asked; right when typed has limit characters, each

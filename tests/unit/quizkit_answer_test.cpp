@@ -63,6 +63,13 @@ TEST_F(QuizkitAnswerTest, ALimitBelowOneStillEndsOnEnter) {
   EXPECT_EQ(read_answer("", 0, end_on_escape), "a");
 }
 
+TEST_F(QuizkitAnswerTest, AnEmptyEnterEndsOnlyWhenAsked) {
+  type("{enter}x{enter}");
+  EXPECT_EQ(read_answer("", 5, end_on_escape), "x") << "an empty Enter waits on";
+  type("{enter}");
+  EXPECT_EQ(read_answer("", 5, end_on_escape, true), "");
+}
+
 TEST_F(QuizkitAnswerTest, CheckAnswerIgnoresTheCaseOfLettersOnly) {
   struct check_case {
     const char* expected;
