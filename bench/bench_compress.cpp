@@ -2,6 +2,7 @@
 // built file against the 16004 bytes of the plain literal form.
 //
 //   bench_compress [GAME_DIR]     (default: the game folder beside bench/)
+// Without the game's pictures it says what is missing and ends with 2.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -11,22 +12,21 @@
 #include <string>
 #include <vector>
 
+#include "bench/return_run_folder.h"
 #include "picture/picture.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
-  const fs::path game =
-      argc > 1 ? fs::path(argv[1]) : fs::absolute(argv[0]).parent_path().parent_path() / "game";
+  const fs::path game = bench_support::game_folder(argc, argv);
+  // The font is in every game folder.
+  if (!bench_support::game_has(game, "chrset.cpr", "bench_compress")) return 2;
   std::vector<fs::path> files;
-  for (const auto& entry : fs::directory_iterator(game)) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator(game, error)) {
     if (entry.path().extension() == ".cpr") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  if (files.empty()) {
-    std::fprintf(stderr, "bench_compress: no .cpr files in %s\n", game.c_str());
-    return 1;
-  }
   init_screen_tables();
   constexpr int kPlainBytes = kPictureRowBytes + 4;
   std::vector<uint8_t> buffer(kPictureBufferBytes), output(kMaxCodeStreamBytes);
@@ -38,6 +38,11 @@ int main(int argc, char** argv) {
     std::ifstream in(path, std::ios::binary);
     std::vector<uint8_t> stream((std::istreambuf_iterator<char>(in)),
                                 std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+      std::fprintf(stderr, "bench_compress: cannot read %s\n", path.c_str());
+      return 2;
+    }
+
     UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data());
     int length = 0, calls = 0;
     const auto start = std::chrono::steady_clock::now();

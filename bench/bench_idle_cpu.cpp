@@ -50,5 +50,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "bench_idle_cpu: measures the window; unset ZUN_HEADLESS\n");
     return 2;
   }
+  // Without a display the PC would run headless and the figures would mean nothing.
+  if (std::getenv("DISPLAY") == nullptr) {
+    std::fprintf(stderr, "bench_idle_cpu: needs a display (tools/xvfb-run-window.sh)\n");
+    return 2;
+  }
   return pc::run_program(argc, argv, wait_for_key);
 }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/return_run_folder.h"
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 #include "statequiz/statequiz.h"
@@ -20,9 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string map_path_of(int argc, char** argv) {
-  const fs::path game =
-      argc > 1 ? fs::path(argv[1]) : fs::absolute(argv[0]).parent_path().parent_path() / "game";
-  return (game / kMapFile).string();
+  return (bench_support::game_folder(argc, argv) / kMapFile).string();
 }
 
 int count_colour(int colour) {
@@ -86,10 +85,8 @@ int measure(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (!fs::exists(map_path_of(argc, argv))) {
-    std::fprintf(stderr, "bench_map_fill: no %s\n", map_path_of(argc, argv).c_str());
-    return 1;
-  }
+  if (!bench_support::game_has(bench_support::game_folder(argc, argv), kMapFile, "bench_map_fill"))
+    return 2;
   setenv("ZUN_HEADLESS", "1", 1);
   return pc::run_program(argc, argv, measure);
 }

@@ -134,7 +134,8 @@ int measure_driver(const fs::path& game, bool headless) {
   if (!fs::exists(game / "zungeo")) return 0;
   fs::path scratch;
   if (!bench_support::make_return_run_folder(game, "bench_peak_memory", scratch)) return 2;
-  const Run run{"cycle", "zungeo", {}, "Ann{enter}Lee{enter}x{up}{enter}"};
+  // Its play folder is the scratch one, so no player's file lands in the game folder.
+  const Run run{"cycle", "zungeo", {"--dir", scratch.string()}, "Ann{enter}Lee{enter}x{up}{enter}"};
   int status = 0;
   const long peak = peak_of(run, game, scratch, headless, status);
   const char* where = headless ? "headless" : "in the window";

@@ -1,10 +1,11 @@
-// A scratch game folder in which geomenu makes a return run after the states
-// quiz: the game's data files, out.dat and in.dat. Shared by the window
-// benches.
+// The game folder the benches read, and a scratch game folder in which
+// geomenu makes a return run after the states quiz: the game's data files,
+// out.dat and in.dat. Shared by the benches.
 #pragma once
 
 #include <stdlib.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -13,8 +14,25 @@ namespace bench_support {
 
 // The game folder named on the command line, or the one beside bench/.
 inline std::filesystem::path game_folder(int argc, char** argv) {
-  if (argc > 1) return std::filesystem::absolute(argv[1]);
-  return std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "game";
+  std::error_code error;
+  if (argc > 1) {
+    const std::filesystem::path named = std::filesystem::absolute(argv[1], error);
+    return error ? std::filesystem::path(argv[1]) : named;
+  }
+  // Found from the program itself, so the bench runs from any folder.
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+  return error ? std::filesystem::path("game") : self.parent_path().parent_path() / "game";
+}
+
+// True when the game folder holds `needed`; otherwise one line says which
+// file is missing where, and the bench ends with status 2.
+inline bool game_has(const std::filesystem::path& game, const std::string& needed,
+                     const char* bench) {
+  std::error_code error;
+  if (std::filesystem::is_regular_file(game / needed, error)) return true;
+  std::fprintf(stderr, "%s: no %s in %s (name the game folder: %s GAME_DIR)\n", bench,
+               needed.c_str(), game.c_str(), bench);
+  return false;
 }
 
 // A file the programs read: neither a program nor a folder.

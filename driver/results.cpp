@@ -1,4 +1,6 @@
 // The record for the teacher: one CSV line per activity played.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
@@ -160,8 +162,8 @@ bool append_result(const std::string& path, const std::string& activity, const S
     return false;
   }
   std::string line;
-  if (std::fseek(file, 0, SEEK_END) == 0 && std::ftell(file) == 0)
-    line = std::string(kHeader) + "\n";
+  const long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
+  if (before == 0) line = std::string(kHeader) + "\n";
   line += local_time_now() + "," + csv_field(score.first_name) + "," + csv_field(score.last_name) +
           "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
           "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
@@ -170,6 +172,8 @@ bool append_result(const std::string& path, const std::string& activity, const S
   const bool closed = std::fclose(file) == 0;
   if (!written || !closed) {
     error = std::strerror(written ? errno : saved);
+    // A cut line would run into the next one: the record stays as it was.
+    if (before >= 0 && ::truncate(path.c_str(), before) != 0) error += " (the last line is cut)";
     return false;
   }
   return true;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #include "platform/pc.h"
 
@@ -188,6 +189,8 @@ bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
   const bool pdf_ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
   cairo_surface_destroy(pdf);
   if (!pdf_ok) {
+    // A cut page would pass for a printout; the player is told instead.
+    std::remove(pdf_path.c_str());
     error = "cannot write " + pdf_path;
     return false;
   }
@@ -204,6 +207,7 @@ bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
     const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
     cairo_surface_destroy(image);
     if (!ok) {
+      std::remove(path.c_str());
       error = "cannot write " + path;
       return false;
     }

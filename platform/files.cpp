@@ -1,7 +1,10 @@
 // Files of the current directory with DOS's names: case is ignored, and a
 // program file name ending in .exe names the host program. Files opened for
 // reading are also found in the data folder when the current one lacks them.
+#include <unistd.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 
@@ -96,12 +99,19 @@ std::FILE* dos_open(const char* dos_name, const char* mode) {
   // Writing never reaches into the data folder: the game's own files stay as they are.
   const std::string path =
       opens_for_reading(mode) ? host_path(dos_name) : current_folder_path(dos_name);
+  // A folder is no file, as on DOS; the host would open it and then fail to read it.
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    errno = EISDIR;
+    return nullptr;
+  }
   return std::fopen(path.c_str(), mode);
 }
 
 bool dos_delete(const char* dos_name) {
   if (!dos_name) return false;
-  return std::remove(current_folder_path(dos_name).c_str()) == 0;
+  // As on DOS, a folder is never deleted in place of a file.
+  return ::unlink(current_folder_path(dos_name).c_str()) == 0;
 }
 
 void set_data_folder(const std::string& folder) { machine().data_folder = folder; }

@@ -14,15 +14,21 @@ set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
-build=$(cd "$build" && pwd)
+if ! build=$(cd "$build" 2>/dev/null && pwd); then
+  echo "storyboard: no build folder ${1:-$root/build}; build first (tools/build.sh)" >&2
+  exit 2
+fi
 out=${2:-$build/storyboard}
 game=$build/game
 
 if [[ ! -x $game/geomenu ]]; then
-  echo "storyboard: no $game/geomenu; build first" >&2
-  exit 1
+  echo "storyboard: no $game/geomenu; build first (tools/build.sh)" >&2
+  exit 2
 fi
-mkdir -p "$out"
+if ! mkdir -p "$out" 2>/dev/null || [[ ! -w $out ]]; then
+  echo "storyboard: cannot write the frames in $out" >&2
+  exit 2
+fi
 out=$(cd "$out" && pwd)
 rm -f "$out"/*.png
 

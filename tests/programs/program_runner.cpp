@@ -87,7 +87,7 @@ std::string read_dos(const ScratchFolder& folder, const std::string& name) {
 
 RunResult run_headless(const std::string& program, const ScratchFolder& folder,
                        const std::vector<std::string>& args, const std::string& keys,
-                       const std::map<std::string, std::string>& env) {
+                       const std::map<std::string, std::string>& env, const ChildSetup& setup) {
   const fs::path out_path = folder / ".run.out";
   const fs::path err_path = folder / ".run.err";
   const fs::path keys_path = folder / ".run.keys";
@@ -111,6 +111,7 @@ RunResult run_headless(const std::string& program, const ScratchFolder& folder,
     argv.push_back(const_cast<char*>(executable.c_str()));
     for (const auto& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
     argv.push_back(nullptr);
+    if (setup && !setup()) _exit(kChildSetupFailed);
     ::execv(executable.c_str(), argv.data());
     _exit(253);
   }

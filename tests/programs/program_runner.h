@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -35,11 +36,17 @@ class ScratchFolder {
   std::filesystem::path path_;
 };
 
+// Runs in the child just before the program starts (a resource limit, a
+// private mount); when it returns false the run ends with status 254.
+using ChildSetup = std::function<bool()>;
+constexpr int kChildSetupFailed = 254;
+
 // Runs ZUN_GAME_DIR/<program> with ZUN_HEADLESS=1 in `folder`, the key script
 // `keys` (none when empty) and extra environment variables.
 RunResult run_headless(const std::string& program, const ScratchFolder& folder,
                        const std::vector<std::string>& args = {}, const std::string& keys = "",
-                       const std::map<std::string, std::string>& env = {});
+                       const std::map<std::string, std::string>& env = {},
+                       const ChildSetup& setup = {});
 
 bool contains(const std::string& text, const std::string& part);
 std::string lower_case(std::string text);
