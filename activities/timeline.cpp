@@ -28,7 +28,6 @@ constexpr int kPicked = 2 * kPairs;
 // Where things stand on the screen, in text rows and pixels.
 constexpr int kQuestionRow = 1;
 constexpr int kLaneBottomRow = 12;  // lane 0's year row; its abbreviation is above
-constexpr int kAxisRow = 13;
 constexpr int kAxisY = 99;
 constexpr int kScaleRow = 14;
 constexpr int kChoiceRows[2] = {16, 18};

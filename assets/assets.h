@@ -95,7 +95,9 @@ struct Sources {
   std::vector<Picture> pictures;  // sorted by name; the font picture last
 };
 
-// Prints "file:line: message" on standard error and ends with status 1.
+// Prints "file:line: message" on standard error and ends with status 1; built
+// with ZUN_ASSETS_FAIL_THROWS, it throws Failed instead.
+struct Failed {};
 [[noreturn]] void fail(const Origin& origin, const std::string& message);
 
 // Reads assets_dir/sprites/*.txt, assets_dir/font/chrset.txt and

@@ -20,7 +20,12 @@ void fail(const Origin& origin, const std::string& message) {
   } else {
     std::fprintf(stderr, "%s: %s\n", origin.file.c_str(), message.c_str());
   }
+#ifdef ZUN_ASSETS_FAIL_THROWS
+  // The fuzz targets read many sources in one process.
+  throw Failed{};
+#else
   std::exit(1);
+#endif
 }
 
 namespace {

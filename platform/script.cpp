@@ -58,11 +58,21 @@ std::string trimmed(const std::string& text) {
   return text.substr(first, text.find_last_not_of(" \t") - first + 1);
 }
 
-int line_of(const std::string& text, std::size_t position) {
+// The line of a position, counted on from the last position asked: the
+// parser only moves forward, so a long script is read in linear time.
+struct LineCounter {
+  const std::string& text;
+  std::size_t counted = 0;
   int line = 1;
-  for (std::size_t i = 0; i < position && i < text.size(); ++i) line += text[i] == '\n';
-  return line;
-}
+  int at(std::size_t position) {
+    for (; counted < position && counted < text.size(); ++counted) line += text[counted] == '\n';
+    return line;
+  }
+};
+
+// Headless, the virtual clock runs every tick of a wait, so a wait of years
+// would never end; an hour before one key is far more than a script needs.
+constexpr double kLongestWaitSeconds = 3600;
 
 bool parse_seconds(const std::string& text, double& seconds) {
   if (text.empty()) return false;
@@ -150,6 +160,7 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, s
     item.key = key;
     add(item);
   };
+  LineCounter lines{text};
   std::size_t i = 0;
   while (i < text.size()) {
     const unsigned char c = static_cast<unsigned char>(text[i]);
@@ -159,7 +170,7 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, s
     }
     if (c != '{') {
       if (c < 32 || c > 126) {
-        error = "line " + std::to_string(line_of(text, i)) + ": the character code " +
+        error = "line " + std::to_string(lines.at(i)) + ": the character code " +
                 std::to_string(c) + " cannot be typed";
         return false;
       }
@@ -175,11 +186,11 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, s
     const std::size_t close = text.find('}', i);
     const std::size_t line_end = text.find('\n', i);
     if (close == std::string::npos || close > line_end) {
-      error = "line " + std::to_string(line_of(text, i)) + ": a directive has no closing brace";
+      error = "line " + std::to_string(lines.at(i)) + ": a directive has no closing brace";
       return false;
     }
     const std::string body = text.substr(i + 1, close - i - 1);
-    const int line = line_of(text, i);
+    const int line = lines.at(i);
     i = close + 1;
     const std::string inside = trimmed(body);
     const std::size_t space = inside.find_first_of(" \t");
@@ -203,6 +214,11 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, s
         return false;
       }
       pending_wait_ms = std::max(pending_wait_ms, 0.0) + seconds * 1000.0;
+      if (pending_wait_ms > kLongestWaitSeconds * 1000.0) {
+        error = "line " + std::to_string(line) + ": " + directive_text(body) +
+                " makes a wait of more than 3600 seconds";
+        return false;
+      }
       continue;
     }
     ScriptItem item;

@@ -3,7 +3,8 @@
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libcairo2-dev xvfb
-          nlohmann-json3-dev)
+          nlohmann-json3-dev
+          clang libfuzzer-14-dev)  # the fuzz targets (tools/fuzz.sh)
 
 missing=()
 for package in "${packages[@]}"; do

@@ -53,19 +53,37 @@ class ScriptTest : public ::testing::Test {
 };
 
 TEST_F(ScriptTest, ParserAcceptsKeysBracesAndNamedKeys) {
-  type("a\n\tB{{}{Enter}{space}{wait 0.25}{F10}");
+  type("a\n\tB{{}{Enter}{space}{wait 0.25}{F10}{wait 3000}{wait 600}");
   const uint16_t expected[] = {0x1E61, 0x3042, 0x1A7B, 0x1B7D, 0x1C0D, 0x3920, 0x4400};
   for (uint16_t key : expected) EXPECT_EQ(pc::bios_read_key(), key);
 }
 
 TEST_F(ScriptTest, ParserRejectsBadScripts) {
-  const char* const bad[] = {"{foo}",  "ab{wait}",  "{wait x}",    "{wait -1}", "{shot}",
-                             "{enter", "{enter 2}", "caf\xC3\xA9", "a\x01"};
+  // A wait beyond an hour would keep a headless run halting tick by tick
+  // for ever.
+  const char* const bad[] = {"{foo}",  "ab{wait}",     "{wait x}",    "{wait -1}",
+                             "{shot}", "{enter",       "{enter 2}",   "caf\xC3\xA9",
+                             "a\x01",  "{wait 1e30}a", "{wait 3601}", "{wait 3000}{wait 601}a"};
   for (const char* script : bad) {
     std::string error;
     EXPECT_FALSE(pc::testing::set_key_script(script, &error)) << script;
     EXPECT_FALSE(error.empty()) << script;
     EXPECT_EQ(error.find('\n'), std::string::npos) << script;
+  }
+}
+
+TEST_F(ScriptTest, LongScriptsNameTheLineOfTheirFault) {
+  // 200 000 directives on 20 000 lines: counting the lines again from the
+  // top for each directive took minutes.
+  std::string many;
+  for (int line = 1; line <= 20000; ++line) many += "{up}{down}{left}{right}{enter}ab{esc}cd\n";
+  for (const auto& [fault, message] :
+       {std::pair{"{bad}", "line 20001: unknown directive {bad}"},
+        std::pair{"{up", "line 20001: a directive has no closing brace"},
+        std::pair{"\x01", "line 20001: the character code 1 cannot be typed"}}) {
+    std::string error;
+    EXPECT_FALSE(pc::testing::set_key_script(many + fault, &error));
+    EXPECT_EQ(error, message);
   }
 }
 
