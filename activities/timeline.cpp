@@ -124,14 +124,7 @@ void draw_mark(int x, int colour) { draw_line(x, kAxisY - 3, x, kAxisY + 3, colo
   hand_back_score(right, asked);
 }
 
-void start() {
-  set_screen();
-  read_player_names(first_name, last_name);
-  first_name = shown_name(first_name);
-  last_name = shown_name(last_name);
-  set_screen();
-  randomize_from_clock();
-}
+void start() { start_activity(first_name, last_name); }
 
 // Twenty different states, so no label stands on the line twice.
 void pick_states() {

@@ -98,14 +98,7 @@ int asked_for() { return static_cast<int>(neighbours.size()); }
   hand_back_score(found_count, asked_for());
 }
 
-void start() {
-  set_screen();
-  read_player_names(first_name, last_name);
-  first_name = shown_name(first_name);
-  last_name = shown_name(last_name);
-  set_screen();
-  randomize_from_clock();
-}
+void start() { start_activity(first_name, last_name); }
 
 // Asks until the child names a state; a name that is none gets a kind word.
 void ask_home_state() {

@@ -112,6 +112,10 @@ void reset_runtime();
 // The hand-off with the menu: OUT.DAT's first two items, the player's first
 // and last name as the menu wrote them.
 void read_player_names(std::string& first_name, std::string& last_name);
+// An activity's start: the screen set, the player's names read from OUT.DAT
+// in the form the screen can show (shown_name), the screen set again, and the
+// random numbers seeded from the clock.
+void start_activity(std::string& first_name, std::string& last_name);
 // Clears the screen, writes IN.DAT (the right answers, then the questions
 // judged, each a line) and ends the program.
 [[noreturn]] void hand_back_score(int right, int asked);

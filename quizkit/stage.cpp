@@ -152,3 +152,12 @@ std::string praise_word() {
   constexpr std::size_t kWords = sizeof kPraise / sizeof kPraise[0];
   return kPraise[static_cast<std::size_t>(random_fraction() * kWords) % kWords];
 }
+
+void start_activity(std::string& first_name, std::string& last_name) {
+  set_screen();
+  read_player_names(first_name, last_name);
+  first_name = shown_name(first_name);
+  last_name = shown_name(last_name);
+  set_screen();
+  randomize_from_clock();
+}

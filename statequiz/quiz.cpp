@@ -89,14 +89,7 @@ int centred_on(int centre, const std::string& text) {
   return centre - static_cast<int>(text.size()) / 2;
 }
 
-void start() {
-  set_screen();
-  read_player_names(first_name, last_name);
-  first_name = shown_name(first_name);
-  last_name = shown_name(last_name);
-  set_screen();
-  randomize_from_clock();
-}
+void start() { start_activity(first_name, last_name); }
 
 void shuffle() {
   for (int r = 1; r <= kStateCount; ++r) used[r] = false;
