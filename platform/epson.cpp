@@ -1,7 +1,9 @@
 #include "platform/epson.h"
 
+#ifndef __EMSCRIPTEN__
 #include <cairo-pdf.h>
 #include <cairo.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -19,8 +21,8 @@ constexpr double kMargin = 0.25;  // where the head's first column and the first
 constexpr double kNeedlePitch = 1.0 / 72.0;
 constexpr double kDefaultLineSpacing = 36.0 / 216.0;
 constexpr double kTextPitch = 1.0 / 10.0;
-constexpr double kDotDiameter = 1.3 / 72.0;  // round dots overlap a little, as ink does
-constexpr double kPngDotsPerInch = 150.0;
+[[maybe_unused]] constexpr double kDotDiameter = 1.3 / 72.0;  // round dots overlap, as ink does
+[[maybe_unused]] constexpr double kPngDotsPerInch = 150.0;
 
 struct Head {
   double x = 0;  // from the left margin
@@ -157,6 +159,15 @@ PrintedPages lay_out_printout(const std::vector<uint8_t>& stream) {
   return pages;
 }
 
+#ifdef __EMSCRIPTEN__
+// A browser has no printer and no page maker: the player is told so and the
+// printout is not claimed as made.
+bool write_printout(const PrintedPages&, const std::string&, const std::string&,
+                    std::string& error) {
+  error = "printing is not available in a web browser";
+  return false;
+}
+#else
 namespace {
 
 void draw_page(cairo_t* cr, const PrintedPages& pages, int page, double scale) {
@@ -214,5 +225,7 @@ bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
   }
   return true;
 }
+
+#endif
 
 }  // namespace pc

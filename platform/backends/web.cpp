@@ -1,0 +1,342 @@
+// The PC in a web browser: its screen on the page's canvas, its keyboard from
+// the page's keys and its speaker through Web Audio. A halt hands the browser
+// its turn until the next frame, key or deadline.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/backend.h"
+#include "platform/pc.h"
+#include "platform/speaker_model.h"
+
+namespace pc {
+namespace {
+
+constexpr double kFrameMs = 1000.0 / 60.0;
+// The audio context rests once the speaker has been silent this long: a
+// running one costs the player's processor even when silent.
+constexpr double kAudioRestMs = 500.0;
+constexpr int kBufferSamples = 1024;
+// Changes are played this long after their time, so that a whole buffer's
+// worth of them is known when it is filled.
+constexpr double kExtraLagMs = 10.0;
+constexpr double kResyncMs = 60.0;
+constexpr size_t kMaxPendingChanges = 1 << 16;
+
+struct Speaker {
+  std::vector<SpeakerChange> changes;
+  SpeakerModel model = make_speaker_model(48000);
+  double lag_ms = 0;
+  bool synced = false;
+  double next_sample_ms = 0;
+  std::vector<float> samples;
+};
+
+Speaker* g_speaker = nullptr;
+double g_start_ms = 0;
+
+double page_now_ms() { return emscripten_get_now() - g_start_ms; }
+
+// Named keys by position (the page's key codes), so they work on every layout.
+struct NamedKey {
+  const char* code;
+  HostKey key;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"Enter", HostKey::enter},
+    {"Escape", HostKey::escape},
+    {"Backspace", HostKey::backspace},
+    {"Tab", HostKey::tab},
+    {"ArrowUp", HostKey::up},
+    {"ArrowDown", HostKey::down},
+    {"ArrowLeft", HostKey::left},
+    {"ArrowRight", HostKey::right},
+    {"Delete", HostKey::del},
+    {"Insert", HostKey::insert},
+    {"Home", HostKey::home},
+    {"End", HostKey::end},
+    {"PageUp", HostKey::page_up},
+    {"PageDown", HostKey::page_down},
+    {"F1", HostKey::f1},
+    {"F2", HostKey::f2},
+    {"F3", HostKey::f3},
+    {"F4", HostKey::f4},
+    {"F5", HostKey::f5},
+    {"F6", HostKey::f6},
+    {"F7", HostKey::f7},
+    {"F8", HostKey::f8},
+    {"F9", HostKey::f9},
+    {"F10", HostKey::f10},
+    {"Numpad0", HostKey::keypad_0},
+    {"Numpad1", HostKey::keypad_1},
+    {"Numpad2", HostKey::keypad_2},
+    {"Numpad3", HostKey::keypad_3},
+    {"Numpad4", HostKey::keypad_4},
+    {"Numpad5", HostKey::keypad_5},
+    {"Numpad6", HostKey::keypad_6},
+    {"Numpad7", HostKey::keypad_7},
+    {"Numpad8", HostKey::keypad_8},
+    {"Numpad9", HostKey::keypad_9},
+    {"NumpadDecimal", HostKey::keypad_period},
+    {"NumpadEnter", HostKey::keypad_enter},
+    {"NumpadAdd", HostKey::keypad_plus},
+    {"NumpadSubtract", HostKey::keypad_minus},
+    {"NumpadMultiply", HostKey::keypad_multiply},
+    {"NumpadDivide", HostKey::keypad_divide},
+};
+
+constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
+
+// The next key from the page: its code and what it types, or -1 for none.
+EM_JS(int, web_take_key, (char* code, int code_size, char* key, int key_size), {
+  var next = zunWeb.keys.shift();
+  if (!next) return -1;
+  stringToUTF8(next.code, code, code_size);
+  stringToUTF8(next.key, key, key_size);
+  return next.flags;
+});
+
+EM_JS(int, web_take_resized, (), {
+  var resized = zunWeb.resized;
+  zunWeb.resized = false;
+  return resized ? 1 : 0;
+});
+
+EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
+EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
+
+// Shows width x height RGBA pixels on the canvas, drawn at the place given
+// in page pixels.
+EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
+  var canvas = document.getElementById('screen');
+  if (!canvas) return;
+  if (canvas.width != width || canvas.height != height) {
+    canvas.width = width;
+    canvas.height = height;
+  }
+  canvas.style.left = x + 'px';
+  canvas.style.top = y + 'px';
+  canvas.style.width = w + 'px';
+  canvas.style.height = h + 'px';
+  var context = canvas.getContext('2d');
+  var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)),
+                            width, height);
+  context.putImageData(image, 0, 0);
+  zunWeb.collectShots();
+});
+
+// Hands the browser its turn until until_ms on the page clock or a key.
+EM_ASYNC_JS(void, web_rest, (double until_ms), {
+  await new Promise(function(resolve) {
+    zunWeb.wake = resolve;
+    setTimeout(zunWeb.wakeUp, Math.max(0, until_ms - performance.now()));
+  });
+});
+
+// The audio context, fed by zun_web_fill; its sample rate, or 0 without one.
+EM_JS(int, web_open_audio, (int buffer_samples), {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return 0;
+  try {
+    zunWeb.audio = new Context();
+  } catch (e) {
+    return 0;
+  }
+  zunWeb.buffer = _malloc(buffer_samples * 4);
+  zunWeb.node = zunWeb.audio.createScriptProcessor(buffer_samples, 0, 1);
+  zunWeb.node.onaudioprocess = function(event) {
+    var out = event.outputBuffer.getChannelData(0);
+    _zun_web_fill(zunWeb.buffer, out.length);
+    out.set(HEAPF32.subarray(zunWeb.buffer >> 2, (zunWeb.buffer >> 2) + out.length));
+  };
+  zunWeb.node.connect(zunWeb.audio.destination);
+  zunWeb.audio.suspend();
+  return zunWeb.audio.sampleRate | 0;
+});
+
+EM_JS(void, web_run_audio, (int run), {
+  zunWeb.sounding = !!run;
+  if (!zunWeb.audio) return;
+  if (run)
+    zunWeb.audio.resume();
+  else
+    zunWeb.audio.suspend();
+});
+
+bool same_screen(const Adapter& a, const Adapter& b) {
+  return a.mode == b.mode && a.palette == b.palette && a.background == b.background &&
+         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column && a.page == b.page &&
+         std::memcmp(a.graphics, b.graphics, sizeof a.graphics) == 0 &&
+         std::memcmp(a.text, b.text, sizeof a.text) == 0;
+}
+
+class WebBackend : public Backend {
+ public:
+  explicit WebBackend(const WindowOptions& options) : options_(options) {
+    g_start_ms = emscripten_get_now();
+    if (options.mute) return;
+    const int rate = web_open_audio(kBufferSamples);
+    if (rate <= 0) return;
+    speaker_.model = make_speaker_model(rate, options.volume);
+    speaker_.lag_ms = kBufferSamples * 1000.0 / rate + kExtraLagMs;
+    audio_ = true;
+    g_speaker = &speaker_;
+  }
+  ~WebBackend() override { g_speaker = nullptr; }
+
+  double now_ms() override { return page_now_ms(); }
+
+  void wait_until(double ms, bool wake_on_input) override {
+    for (;;) {
+      if (take_keys() && wake_on_input) return;
+      show_frame_if_due();
+      rest_audio_if_silent();
+      const double now = now_ms();
+      if (now >= ms) return;
+      double until = ms;
+      if (dirty_) until = std::min(until, last_frame_ms_ + kFrameMs);
+      if (audio_running_ && speaker_silent_)
+        until = std::min(until, silent_since_ms_ + kAudioRestMs);
+      web_rest(g_start_ms + until);
+    }
+  }
+
+  void poll_events() override {
+    take_keys();
+    show_frame_if_due();
+  }
+
+  void present(const Adapter& adapter) override {
+    if (same_screen(adapter, adapter_)) return;
+    adapter_ = adapter;
+    dirty_ = true;
+  }
+
+  void speaker(double ms, int divisor) override {
+    if (!audio_) return;
+    speaker_silent_ = divisor == 0;
+    if (speaker_silent_) silent_since_ms_ = now_ms();
+    if (speaker_.changes.size() >= kMaxPendingChanges) speaker_.changes.clear();
+    speaker_.changes.push_back({ms, divisor});
+    if (!speaker_silent_ && !audio_running_) {
+      speaker_.synced = false;
+      audio_running_ = true;
+      web_run_audio(1);
+    }
+  }
+
+ private:
+  bool take_keys() {
+    if (web_take_resized()) dirty_ = true;
+    bool any = false;
+    char code[32];
+    char key[32];
+    for (int flags; (flags = web_take_key(code, sizeof code, key, sizeof key)) >= 0;) {
+      any = key_down(code, key, flags) || any;
+    }
+    return any;
+  }
+
+  static bool key_down(const char* code, const char* key, int flags) {
+    const bool shift = (flags & kShift) != 0;
+    const bool ctrl = (flags & kCtrl) != 0;
+    const bool alt = (flags & kAlt) != 0;
+    for (const NamedKey& named : kNamedKeys) {
+      if (std::strcmp(named.code, code) != 0) continue;
+      // A keypad key types its digit exactly when Num Lock is on.
+      const bool keypad = std::strncmp(code, "Numpad", 6) == 0;
+      const bool num_lock = keypad ? std::strlen(key) == 1 : (flags & kNumLock) != 0;
+      return push(translate_host_key(named.key, 0, shift, ctrl, num_lock));
+    }
+    // Control characters type nothing, so Ctrl+letter goes by the letter.
+    if (ctrl && !alt && std::strncmp(code, "Key", 3) == 0 && code[3] != 0 && code[4] == 0) {
+      const char letter = static_cast<char>(code[3] - 'A' + 'a');
+      return push(translate_host_key(HostKey::character, letter, shift, true, false));
+    }
+    const unsigned char c = static_cast<unsigned char>(key[0]);
+    if (key[1] != 0 || c < 0x20 || c >= 0x7F || ctrl || alt) return false;  // ASCII only
+    return push(translate_host_key(HostKey::character, static_cast<char>(c), shift, false,
+                                   (flags & kNumLock) != 0));
+  }
+
+  static bool push(uint16_t key) {
+    if (key == 0) return false;
+    push_key(key);
+    return true;
+  }
+
+  void show_frame_if_due() {
+    if (!dirty_) return;
+    const double now = now_ms();
+    if (now - last_frame_ms_ < kFrameMs) return;
+    last_frame_ms_ = now;
+    dirty_ = false;
+    const Frame frame = render_frame(adapter_, options_.colour_set);
+    const size_t count = static_cast<size_t>(frame.width) * frame.height;
+    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < count) return;
+    rgba_.resize(count * 4);
+    for (size_t i = 0; i < count; ++i) {
+      const uint32_t pixel = frame.pixels[i];
+      rgba_[i * 4] = static_cast<uint8_t>(pixel >> 16);
+      rgba_[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
+      rgba_[i * 4 + 2] = static_cast<uint8_t>(pixel);
+      rgba_[i * 4 + 3] = 255;
+    }
+    const Place place = picture_place(web_page_width(), web_page_height(), options_.fill);
+    web_show(rgba_.data(), frame.width, frame.height, place.x, place.y, place.width, place.height);
+  }
+
+  void rest_audio_if_silent() {
+    if (!audio_running_ || !speaker_silent_) return;
+    if (now_ms() - silent_since_ms_ < kAudioRestMs) return;
+    if (!speaker_.changes.empty() || !speaker_quiet(speaker_.model)) {
+      silent_since_ms_ = now_ms();
+      return;
+    }
+    audio_running_ = false;
+    web_run_audio(0);
+  }
+
+  WindowOptions options_;
+  Adapter adapter_;
+  std::vector<uint8_t> rgba_;
+  bool dirty_ = true;
+  double last_frame_ms_ = -kFrameMs;
+  bool audio_ = false;
+  bool audio_running_ = false;
+  bool speaker_silent_ = true;
+  double silent_since_ms_ = 0;
+  Speaker speaker_;
+};
+
+}  // namespace
+
+// The page makes the page's window; it is always there.
+std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
+  return std::make_unique<WebBackend>(options);
+}
+
+}  // namespace pc
+
+// The audio context's buffer: the samples from where the program clock
+// stood a buffer's length ago.
+extern "C" EMSCRIPTEN_KEEPALIVE void zun_web_fill(float* out, int count) {
+  pc::Speaker* s = pc::g_speaker;
+  if (s == nullptr) {
+    std::fill(out, out + count, 0.0f);
+    return;
+  }
+  const double wanted = pc::page_now_ms() - s->lag_ms;
+  if (!s->synced || std::fabs(wanted - s->next_sample_ms) > pc::kResyncMs) {
+    s->next_sample_ms = wanted;
+    s->synced = true;
+  }
+  const size_t used = pc::render_speaker(s->model, s->changes, s->next_sample_ms, out, count);
+  s->next_sample_ms += count * 1000.0 / s->model.rate;
+  s->changes.erase(s->changes.begin(), s->changes.begin() + static_cast<std::ptrdiff_t>(used));
+}
