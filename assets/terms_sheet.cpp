@@ -14,7 +14,6 @@
 
 #include "activities/activities.h"
 #include "assets/assets.h"
-#include "assets/assets.h"
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
