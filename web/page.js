@@ -13,3 +13,16 @@ var Module = {
 window.addEventListener('error', function () {
   document.getElementById('notice').textContent = 'The game stopped with an error.';
 });
+
+// The game is WebAssembly; a browser without it is told so rather than
+// shown an error.
+(function () {
+  if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
+    document.getElementById('notice').textContent =
+        'This browser cannot run the game, because it has no WebAssembly.';
+    return;
+  }
+  var game = document.createElement('script');
+  game.src = 'zungeo.js';
+  document.body.appendChild(game);
+})();

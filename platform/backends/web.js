@@ -9,6 +9,11 @@ var zunWeb = {
   node: null,
   buffer: 0,
   shots: {},
+  playFolder: '/player',
+  storage: false,  // the play folder is loaded from the page's storage and saved to it
+  unsaved: false,
+  saving: false,
+  saves: 0,  // finished saves, for the page's tests
   // Keys the browser would take for itself; the PC has them all.
   ownKeys: /^(Tab|Backspace|Enter|Escape|Arrow|Page|Home|End|Insert|Delete|F[0-9]|Numpad|Space)/,
 };
@@ -19,6 +24,8 @@ var zunWeb = {
   var params = new URLSearchParams(location.search);
   var script = params.get('keys');
   Module['arguments'] = Module['arguments'] || [];
+  // The player's files live in the page's own storage, kept across loads.
+  Module['arguments'].push('--dir', zunWeb.playFolder);
   if (script !== null) Module['arguments'].push('--keys', '/keys.txt');
   if (params.get('mute') !== null) Module['arguments'].push('--mute');
   Module['preRun'] = Module['preRun'] || [];
@@ -26,9 +33,14 @@ var zunWeb = {
     ENV['ZUN_SHOTS'] = '/shots';
     FS.mkdir('/shots');
     if (script !== null) FS.writeFile('/keys.txt', script);
+    zunWeb.openStorage();
   });
   if (typeof window === 'undefined') return;
   window.zunShots = [];
+  window.addEventListener('pagehide', function () { zunWeb.save(); });
+  document.addEventListener('visibilitychange', function () {
+    if (document.visibilityState === 'hidden') zunWeb.save();
+  });
   window.addEventListener('keydown', function (event) {
     if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
     var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
@@ -48,6 +60,92 @@ var zunWeb = {
 // Browsers let sound start only after the player has done something.
 zunWeb.allowSound = function () {
   if (zunWeb.audio && zunWeb.audio.state === 'suspended' && zunWeb.sounding) zunWeb.audio.resume();
+};
+
+// Mounts the page's storage at the play folder and loads it before the
+// program starts. Without storage the folder is the page's memory: the game
+// plays and says its files will not be kept.
+zunWeb.openStorage = function () {
+  FS.mkdir(zunWeb.playFolder);
+  zunWeb.watchWrites();
+  var Storage;
+  try {
+    Storage = typeof indexedDB === 'undefined' ? undefined : indexedDB;
+  } catch (e) {
+    Storage = undefined;  // some browsers refuse even the look
+  }
+  if (!Storage) {
+    zunWeb.storageRefused();
+    return;
+  }
+  try {
+    FS.mount(IDBFS, {}, zunWeb.playFolder);
+  } catch (e) {
+    zunWeb.storageRefused();
+    return;
+  }
+  addRunDependency('zun-storage');
+  FS.syncfs(true, function (error) {
+    if (error) {
+      zunWeb.storageRefused();
+    } else {
+      zunWeb.storage = true;
+    }
+    removeRunDependency('zun-storage');
+  });
+};
+
+// Every file written and closed, moved or removed is saved at the browser's
+// next turn: a program's end, the driver's results and a page hide all pass
+// through here.
+zunWeb.watchWrites = function () {
+  var watch = function (name, changes) {
+    var original = FS[name];
+    FS[name] = function () {
+      var changed = changes(arguments[0]);
+      try {
+        return original.apply(FS, arguments);
+      } finally {
+        if (changed) zunWeb.changed();
+      }
+    };
+  };
+  watch('close', function (stream) { return !!stream && (stream.flags & 3) !== 0; });
+  watch('rename', function () { return true; });
+  watch('unlink', function () { return true; });
+  watch('rmdir', function () { return true; });
+};
+
+zunWeb.changed = function () {
+  if (!zunWeb.storage) return;
+  if (!zunWeb.unsaved) setTimeout(zunWeb.save, 0);
+  zunWeb.unsaved = true;
+};
+
+// One save at a time; changes made meanwhile are saved after it.
+zunWeb.save = function () {
+  if (!zunWeb.storage || !zunWeb.unsaved || zunWeb.saving) return;
+  zunWeb.unsaved = false;
+  zunWeb.saving = true;
+  FS.syncfs(false, function (error) {
+    zunWeb.saving = false;
+    if (error) {
+      zunWeb.storageRefused();
+      return;
+    }
+    ++zunWeb.saves;
+    if (zunWeb.unsaved) zunWeb.save();
+  });
+};
+
+zunWeb.storageRefused = function () {
+  zunWeb.storage = false;
+  if (typeof document === 'undefined') return;
+  var line = document.getElementById('storage');
+  if (!line) return;
+  line.textContent = 'This browser keeps no storage for this page, so your names and ' +
+                     'results will be lost when you leave it.';
+  line.hidden = false;
 };
 
 zunWeb.wakeUp = function () {
@@ -82,6 +180,7 @@ zunWeb.collectShots = function () {
 Module['onExit'] = function (status) {
   zunWeb.collectShots();
   if (typeof window === 'undefined') return;
+  zunWeb.save();
   window.zunExitStatus = status;
   var notice = document.getElementById('notice');
   if (notice) notice.textContent = 'The game has ended. Reload the page to play again.';
