@@ -21,7 +21,6 @@ constexpr int kParagraphStep = 3;
 constexpr int kChoiceRows[kChoices] = {12, 14, 16};
 constexpr int kChoiceColumn = 4;
 // The middle of the balloon's lines, and the middle of the picture's frame.
-constexpr int kBalloonCentre = 26;
 constexpr int kFrameMarkRow = 21;
 constexpr int kFrameMarkColumn = 10;
 // Where draw_score_box's frame begins.
@@ -51,15 +50,6 @@ void reset_round_state() {
   round_questions.clear();
   score = 0;
   asked = 0;
-}
-
-void print_at(int row, int column, const std::string& text, bool line_end = false) {
-  move_cursor(row, column);
-  print_text(text, line_end);
-}
-
-void say_centred(int row, const std::string& text) {
-  say(row, kBalloonCentre - static_cast<int>(text.size()) / 2, text);
 }
 
 int random_term() { return static_cast<int>(random_fraction() * kTermCount); }

@@ -38,7 +38,6 @@ constexpr int kPromptRow = 21;
 constexpr int kClearX2 = 263;
 constexpr int kClearY1 = 120;
 constexpr int kClearY2 = 151;
-constexpr int kBalloonCentre = 26;
 
 constexpr int kMarkColour = 1;
 constexpr int kNewMarkColour = 2;
@@ -75,15 +74,7 @@ void reset_round() {
   newest_count = 0;
 }
 
-void print_at(int row, int column, const std::string& text, bool line_end = false) {
-  move_cursor(row, column);
-  print_text(text, line_end);
-}
-
 // A balloon line centred on its column, as Zun's other messages are.
-void say_centred(int row, const std::string& text) {
-  say(row, kBalloonCentre - static_cast<int>(text.size()) / 2, text);
-}
 
 int lane_top_row(int lane) { return kLaneBottomRow - 1 - 2 * lane; }
 
@@ -112,14 +103,8 @@ void draw_mark(int x, int colour) { draw_line(x, kAxisY - 3, x, kAxisY + 3, colo
     say_centred(22, "You got");
     say_centred(23, std::to_string(right) + " of " + std::to_string(asked) + "!");
     pause(kResultSeconds);
-    clear_balloon();
-    say(22, 23, "Press");
-    say(23, 22, "<ENTER>.");
-    // The finished line stays until the child has looked.
-    for (;;) {
-      const std::string key = read_key();
-      if (key == "\r" || key == "\x1b") break;
-    }
+    // What the round left on the screen stays until the child has looked.
+    press_enter_in_balloon(true);
   }
   hand_back_score(right, asked);
 }

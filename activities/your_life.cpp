@@ -32,7 +32,6 @@ constexpr int kAskRow = 21;
 constexpr int kTypeRow = 22;
 constexpr int kHintRow = 23;
 constexpr int kAreaColumn = 2;
-constexpr int kBalloonCentre = 26;
 
 constexpr double kTellSeconds = 2;
 constexpr double kMissedSeconds = 4;
@@ -53,15 +52,6 @@ void reset_game() {
   found.clear();
   found_count = 0;
   map_shown = false;
-}
-
-void print_at(int row, int column, const std::string& text, bool line_end = false) {
-  move_cursor(row, column);
-  print_text(text, line_end);
-}
-
-void say_centred(int row, const std::string& text) {
-  say(row, kBalloonCentre - static_cast<int>(text.size()) / 2, text);
 }
 
 void fill_state(int map_row, int colour) {
@@ -87,13 +77,7 @@ int asked_for() { return static_cast<int>(neighbours.size()); }
       say_centred(23, "you missed.");
       pause(kMissedSeconds);
     }
-    clear_balloon();
-    say(22, 23, "Press");
-    say(23, 22, "<ENTER>.");
-    for (;;) {
-      const std::string key = read_key();
-      if (key == "\r" || key == "\x1b") break;
-    }
+    press_enter_in_balloon(true);
   }
   hand_back_score(found_count, asked_for());
 }

@@ -46,11 +46,6 @@ void reset_quiz_state() {
   last_name.clear();
 }
 
-void print_at(int row, int column, const std::string& text, bool line_end = false) {
-  move_cursor(row, column);
-  print_text(text, line_end);
-}
-
 // The frame and letters that stand for a question's areas are cleared
 // before the next one.
 void clear_areas() {

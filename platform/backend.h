@@ -105,6 +105,9 @@ enum class HostKey {
 // character as typed (its case already shows Shift); ctrl gives control codes
 // for letters.
 uint16_t translate_host_key(HostKey key, char c, bool shift, bool ctrl, bool num_lock);
+// Puts a translated key into the keyboard buffer; false for a key the PC
+// keyboard does not have (0), which types nothing.
+bool push_host_key(uint16_t key);
 
 class Backend {
  public:

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "platform/backend.h"
+#include "platform/pc.h"
 
 namespace pc {
 namespace {
@@ -140,6 +141,12 @@ uint16_t translate_host_key(HostKey host, char c, bool shift, bool ctrl, bool nu
     return pad.has_plain ? key(pad.scan, 0) : 0;
   }
   return 0;
+}
+
+bool push_host_key(uint16_t key) {
+  if (key == 0) return false;
+  push_key(key);
+  return true;
 }
 
 }  // namespace pc

@@ -26,6 +26,8 @@ void print_text(const std::string& text, bool line_end = false);
 // "####" right-aligns the number in 4 cells; a number too wide for its
 // field is printed whole, after a "%".
 void print_formatted(const std::string& format, int number);
+// The cursor to (row, column), then print_text.
+void print_at(int row, int column, const std::string& text, bool line_end = false);
 int cursor_row();
 int cursor_column();
 // How a number prints: a blank or "-" for its sign, the digits, a blank.
@@ -204,6 +206,11 @@ void clear_balloon();
 void invert_text(int row, int column, int length);
 // Prints a balloon message and inverts it.
 void say(int row, int column, const std::string& text, bool line_end = false);
+// The same centred on the balloon's middle column.
+void say_centred(int row, const std::string& text);
+// Asks in the balloon to press Enter and waits for it, every other key
+// dropped; with escape_too Esc ends the wait as well.
+void press_enter_in_balloon(bool escape_too);
 void draw_score_box(int score);
 void show_score(int score);
 

@@ -12,6 +12,9 @@ image_array host_point_up_left;
 
 namespace {
 
+// Balloon messages are centred on this column.
+constexpr int kBalloonMiddleColumn = 26;
+
 constexpr int kHostWidth = 51;
 constexpr int kHostWidthWord = kHostWidth * 2;
 // The heights the pictures are kept with; the title screen makes the first
@@ -160,4 +163,18 @@ void start_activity(std::string& first_name, std::string& last_name) {
   last_name = shown_name(last_name);
   set_screen();
   randomize_from_clock();
+}
+
+void say_centred(int row, const std::string& text) {
+  say(row, kBalloonMiddleColumn - static_cast<int>(text.size()) / 2, text);
+}
+
+void press_enter_in_balloon(bool escape_too) {
+  clear_balloon();
+  say(22, 23, "Press");
+  say(23, 22, "<ENTER>.");
+  for (;;) {
+    const std::string key = read_key();
+    if (key == "\r" || (escape_too && key == "\x1b")) return;
+  }
 }

@@ -74,3 +74,8 @@ void print_notice(const std::string& text) {
   if (pc::cursor_column() != 0) print_text("", true);
   print_text(text, true);
 }
+
+void print_at(int row, int column, const std::string& text, bool line_end) {
+  move_cursor(row, column);
+  print_text(text, line_end);
+}

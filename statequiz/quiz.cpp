@@ -80,15 +80,6 @@ void reset_game_state() {
   instructions_shown = false;
 }
 
-void print_at(int row, int column, const std::string& text, bool line_end = false) {
-  move_cursor(row, column);
-  print_text(text, line_end);
-}
-
-int centred_on(int centre, const std::string& text) {
-  return centre - static_cast<int>(text.size()) / 2;
-}
-
 void start() { start_activity(first_name, last_name); }
 
 void shuffle() {
@@ -174,7 +165,7 @@ void show_hint(const state_row& state) {
     const bool long_capital = static_cast<int>(capital.size()) > kLongHint;
     const std::string word = long_capital ? title_case(state.name) : capital;
     const std::string last_line = long_capital ? "state." : "capital.";
-    say(22, centred_on(26, word), word);
+    say_centred(22, word);
     say(23, 23, "is the");
     say(24, 27 - static_cast<int>(last_line.size()) / 2, last_line);
     return;
@@ -189,7 +180,7 @@ void show_hint(const state_row& state) {
   const std::string last_line = mode == 1 ? "capital." : "state.";
   say(23, 23, "is the");
   say(24, 27 - static_cast<int>(last_line.size()) / 2, last_line);
-  say(22, centred_on(26, word), word);
+  say_centred(22, word);
 }
 
 void reveal(const std::string& expected) {
@@ -267,8 +258,8 @@ void show_praise() {
   ++score;
   show_score(score);
   const std::string word = praise_word();
-  say(22, centred_on(26, word), word);
-  say(23, centred_on(26, first_name), first_name);
+  say_centred(22, word);
+  say_centred(23, first_name);
 }
 
 void show_better_luck() {
@@ -285,13 +276,9 @@ void finish_game() {
     say(22, 22, missed == 1 ? "the one" : "the ones");
     say(23, 21, "you missed.");
     pause(4);
-    clear_balloon();
-    say(22, 23, "Press");
-    say(23, 22, "<ENTER>.");
     // The green states left on the map are the missed ones: they stay until
     // the player has looked.
-    while (read_key() != "\r") {
-    }
+    press_enter_in_balloon(false);
   }
   hand_back_score(score, asked);
 }

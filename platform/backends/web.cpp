@@ -251,23 +251,17 @@ class WebBackend : public Backend {
       // A keypad key types its digit exactly when Num Lock is on.
       const bool keypad = std::strncmp(code, "Numpad", 6) == 0;
       const bool num_lock = keypad ? std::strlen(key) == 1 : (flags & kNumLock) != 0;
-      return push(translate_host_key(named.key, 0, shift, ctrl, num_lock));
+      return push_host_key(translate_host_key(named.key, 0, shift, ctrl, num_lock));
     }
     // Control characters type nothing, so Ctrl+letter goes by the letter.
     if (ctrl && !alt && std::strncmp(code, "Key", 3) == 0 && code[3] != 0 && code[4] == 0) {
       const char letter = static_cast<char>(code[3] - 'A' + 'a');
-      return push(translate_host_key(HostKey::character, letter, shift, true, false));
+      return push_host_key(translate_host_key(HostKey::character, letter, shift, true, false));
     }
     const unsigned char c = static_cast<unsigned char>(key[0]);
     if (key[1] != 0 || c < 0x20 || c >= 0x7F || ctrl || alt) return false;  // ASCII only
-    return push(translate_host_key(HostKey::character, static_cast<char>(c), shift, false,
-                                   (flags & kNumLock) != 0));
-  }
-
-  static bool push(uint16_t key) {
-    if (key == 0) return false;
-    push_key(key);
-    return true;
+    return push_host_key(translate_host_key(HostKey::character, static_cast<char>(c), shift, false,
+                                            (flags & kNumLock) != 0));
   }
 
   void show_frame_if_due() {

@@ -461,13 +461,13 @@ class WindowBackend : public Backend {
           keypad_num_lock = true;
         }
       }
-      return push(translate_host_key(named.key, 0, shift, ctrl, keypad_num_lock));
+      return push_host_key(translate_host_key(named.key, 0, shift, ctrl, keypad_num_lock));
     }
     // Control characters type no text, so Ctrl+letter comes from here, by the
     // letter the layout puts on the key.
     if (ctrl && !alt && keysym.sym >= SDLK_a && keysym.sym <= SDLK_z) {
       const char letter = static_cast<char>('a' + (keysym.sym - SDLK_a));
-      return push(translate_host_key(HostKey::character, letter, shift, true, num_lock));
+      return push_host_key(translate_host_key(HostKey::character, letter, shift, true, num_lock));
     }
     return false;
   }
@@ -483,17 +483,12 @@ class WindowBackend : public Backend {
       const unsigned char c = static_cast<unsigned char>(*p);
       if (c < 0x20 || c >= 0x7F) continue;  // the PC's keyboard types ASCII only
       const SDL_Keymod mod = SDL_GetModState();
-      key = push(translate_host_key(HostKey::character, static_cast<char>(c),
-                                    (mod & KMOD_SHIFT) != 0, false, (mod & KMOD_NUM) != 0)) ||
+      key = push_host_key(translate_host_key(HostKey::character, static_cast<char>(c),
+                                             (mod & KMOD_SHIFT) != 0, false,
+                                             (mod & KMOD_NUM) != 0)) ||
             key;
     }
     return key;
-  }
-
-  static bool push(uint16_t key) {
-    if (key == 0) return false;
-    push_key(key);
-    return true;
   }
 
   void show_frame_if_due() {
