@@ -1,6 +1,7 @@
 // The screen as pixels: what the window shows and the screenshots save.
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 
 #include "platform/machine_state.h"
 
@@ -116,6 +117,13 @@ Place picture_place(int width, int height, bool fill) {
   place.x = (width - place.width) / 2;
   place.y = (height - place.height) / 2;
   return place;
+}
+
+bool same_screen(const Adapter& a, const Adapter& b) {
+  return a.mode == b.mode && a.palette == b.palette && a.background == b.background &&
+         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column && a.page == b.page &&
+         std::memcmp(a.graphics, b.graphics, sizeof a.graphics) == 0 &&
+         std::memcmp(a.text, b.text, sizeof a.text) == 0;
 }
 
 }  // namespace pc

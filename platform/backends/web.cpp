@@ -168,13 +168,6 @@ EM_JS(void, web_run_audio, (int run), {
     zunWeb.audio.suspend();
 });
 
-bool same_screen(const Adapter& a, const Adapter& b) {
-  return a.mode == b.mode && a.palette == b.palette && a.background == b.background &&
-         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column && a.page == b.page &&
-         std::memcmp(a.graphics, b.graphics, sizeof a.graphics) == 0 &&
-         std::memcmp(a.text, b.text, sizeof a.text) == 0;
-}
-
 class WebBackend : public Backend {
  public:
   explicit WebBackend(const WindowOptions& options) : options_(options) {

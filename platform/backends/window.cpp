@@ -52,13 +52,6 @@ constexpr double kResyncMs = 40.0;
 // Events beyond this are a sound card that has stopped taking samples.
 constexpr size_t kMaxPendingChanges = 1 << 16;
 
-bool same_screen(const Adapter& a, const Adapter& b) {
-  return a.mode == b.mode && a.palette == b.palette && a.background == b.background &&
-         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column && a.page == b.page &&
-         std::memcmp(a.graphics, b.graphics, sizeof a.graphics) == 0 &&
-         std::memcmp(a.text, b.text, sizeof a.text) == 0;
-}
-
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
