@@ -30,10 +30,10 @@ struct Frame {
 };
 // colour_set picks the colours the 16 adapter colours show as (0: the
 // adapter's own); only the window ever asks for another.
+Frame render_frame(const Adapter& adapter, int colour_set = 0);
 // Whether two adapter states show the same screen: a backend draws a frame
 // only when it changed.
 bool same_screen(const Adapter& a, const Adapter& b);
-Frame render_frame(const Adapter& adapter, int colour_set = 0);
 
 // The window's colour sets, by number (0, the default, is the adapter's own
 // colours); the names are colour_set_names() in that order. Below 0 when
