@@ -148,7 +148,7 @@ void clear_question() {
 // a, b or c in either case: the choice's number; Esc ends the round.
 int wait_for_choice() {
   for (;;) {
-    const std::string key = read_key();
+    const std::string key = wait_key();
     if (key == "\x1b") finish_round();
     if (key.size() != 1) continue;
     const char c = key[0];

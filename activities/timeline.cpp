@@ -183,7 +183,7 @@ void put_on_line(const union_state& state) {
 
 char wait_for_letter() {
   for (;;) {
-    const std::string key = read_key();
+    const std::string key = wait_key();
     if (key == "\x1b") finish_round();
     if (key == "a" || key == "A") return 'a';
     if (key == "b" || key == "B") return 'b';

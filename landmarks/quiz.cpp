@@ -88,7 +88,7 @@ void title_and_count() {
 
 std::string wait_for_choice() {
   for (;;) {
-    const std::string key = read_key();
+    const std::string key = wait_key();
     if (key == "\x1b") say_goodbye();
     if (key.size() == 1 && ((key[0] >= 'a' && key[0] <= 'c') || (key[0] >= 'A' && key[0] <= 'C')))
       return key;

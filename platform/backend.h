@@ -140,4 +140,10 @@ std::unique_ptr<Backend> make_window_backend(const WindowOptions& options);
 // The exit code of a program whose window lost its display: as a hang-up.
 constexpr int kExitDisplayLost = 129;
 
+namespace testing {
+// For tests: after pc::testing::reset(), the machine halts and shows its
+// screen through this backend as it would through a window.
+void use_window_backend(std::unique_ptr<Backend> backend);
+}  // namespace testing
+
 }  // namespace pc

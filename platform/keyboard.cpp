@@ -79,7 +79,7 @@ uint16_t bios_read_key() {
     keyboard_look();
     uint16_t key = 0;
     if (take_key(key)) return key;
-    halt();
+    halt_until_key();
   }
 }
 

@@ -18,6 +18,9 @@ constexpr double kTickMs = 1000.0 / kTimerHz;
 // Above this much charged time that the real clock has not yet caught up
 // with, a window waits so that frames and keys keep coming.
 constexpr double kWindowCatchUpMs = 2.0;
+// The longest a window's wait for a key lasts before the machine looks at
+// its stop signal and its ticks again.
+constexpr double kKeyWaitWakeMs = 250.0;
 
 std::unique_ptr<Machine>& machine_slot() {
   static std::unique_ptr<Machine> slot;
@@ -404,6 +407,20 @@ void spend_loop_iterations(long n) {
   if (n > 0) charge_ms(static_cast<double>(n) * kEmptyLoopIterationMicros / 1000.0);
 }
 
+namespace {
+
+// A window's halt: the screen shown, then a wait until target or input, then
+// every tick, tone and script item due by then.
+void wait_for_event(double target) {
+  Machine& m = machine();
+  m.backend->present(m.adapter);
+  if (target > m.backend->now_ms()) m.backend->wait_until(target, true);
+  m.backend->poll_events();
+  pass_time_to(m.backend->now_ms());
+}
+
+}  // namespace
+
 void halt() {
   Machine& m = machine();
   end_if_stopped();
@@ -413,10 +430,23 @@ void halt() {
     pass_time_to(target);
     return;
   }
-  m.backend->present(m.adapter);
-  if (target > m.backend->now_ms()) m.backend->wait_until(target, true);
-  m.backend->poll_events();
-  pass_time_to(m.backend->now_ms());
+  wait_for_event(target);
+}
+
+void halt_until_key() {
+  Machine& m = machine();
+  if (m.headless) {
+    halt();
+    return;
+  }
+  end_if_stopped();
+  ++m.time_passages;
+  // Nothing the program does can run while it waits for a key, so the ticks
+  // of the wait are fired together when it ends: a page or a window then
+  // wakes for keys, tones and script items, not 18 times a second.
+  const double target =
+      std::min({next_timed_script_ms(), next_tone_ms(), m.backend->now_ms() + kKeyWaitWakeMs});
+  wait_for_event(target);
 }
 
 // ---------------------------------------------------------------------------
@@ -439,6 +469,12 @@ void reset() {
   Machine& m = machine();
   m.environment_read = true;
   m.capture = true;
+}
+
+void use_window_backend(std::unique_ptr<Backend> backend) {
+  Machine& m = machine();
+  m.backend = std::move(backend);
+  m.headless = false;
 }
 
 bool reset_from_environment() {

@@ -99,7 +99,7 @@ struct Machine {
   std::vector<uint8_t> printout_bytes;
   bool printout_has_content = false;
   int printouts_this_run = 0;
-  std::vector<std::string> printouts_made;  // PDF paths, oldest first
+  std::vector<std::string> printouts_made;  // as printout_file names them, oldest first
 
   std::string data_folder;  // where files opened for reading are also found
 
@@ -112,6 +112,9 @@ Machine& machine();
 double machine_now_ms();
 double program_now_ms();
 void charge_ms(double ms);
+// A halt of a program that can do nothing until a key comes (the keyboard
+// BIOS's wait): the timer ticks on the way are fired when it wakes.
+void halt_until_key();
 
 // Keyboard and script
 void deliver_script(bool looking);

@@ -30,8 +30,7 @@ std::string read_answer(const std::string& allowed, int limit, escape_handler on
   if (limit < 1) limit = 1;
   std::string typed;
   for (;;) {
-    const std::string key = read_key();
-    if (key.empty()) continue;
+    const std::string key = wait_key();
     char c = key[0];
     if (c == kEsc) {
       if (on_escape) on_escape();

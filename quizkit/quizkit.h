@@ -87,6 +87,9 @@ void beep();
 // the scan code for an extended key. An empty answer lets the machine idle
 // until its next interrupt, so a polling loop never spins.
 std::string read_key();
+// The next key in the same form, waiting for it: for a loop that does
+// nothing else until a key comes, which lets a window sleep between keys.
+std::string wait_key();
 double clock_seconds();
 void randomize_from_clock();
 // 0 <= value < 1.

@@ -24,16 +24,25 @@ uint32_t random_state = kRandomStart;
 
 }  // namespace
 
+namespace {
+
+std::string key_text(uint16_t key) {
+  const char code = static_cast<char>(key & 0xFF);
+  if (code != 0) return std::string(1, code);
+  return std::string(1, '\0') + static_cast<char>(key >> 8);
+}
+
+}  // namespace
+
 std::string read_key() {
   if (!pc::bios_key_waiting()) {
     pc::halt();
     return "";
   }
-  const uint16_t key = pc::bios_read_key();
-  const char code = static_cast<char>(key & 0xFF);
-  if (code != 0) return std::string(1, code);
-  return std::string(1, '\0') + static_cast<char>(key >> 8);
+  return key_text(pc::bios_read_key());
 }
+
+std::string wait_key() { return key_text(pc::bios_read_key()); }
 
 double clock_seconds() { return pc::seconds_since_midnight(); }
 

@@ -107,7 +107,7 @@ void wait_space_or_esc(escape_handler on_escape) {
   for (const char* path : kKeyPicture) draw_path(path);
   play_tune(kJingle);
   for (;;) {
-    const std::string key = read_key();
+    const std::string key = wait_key();
     if (key == " ") break;
     if (key == "\x1b" && on_escape) on_escape();
   }
@@ -174,7 +174,7 @@ void press_enter_in_balloon(bool escape_too) {
   say(22, 23, "Press");
   say(23, 22, "<ENTER>.");
   for (;;) {
-    const std::string key = read_key();
+    const std::string key = wait_key();
     if (key == "\r" || (escape_too && key == "\x1b")) return;
   }
 }

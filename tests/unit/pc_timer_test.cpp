@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
+#include "platform/backend.h"
 #include "platform/pc.h"
 
 namespace {
@@ -44,6 +46,43 @@ TEST_F(TimerTest, HaltWaitsForTheNextTick) {
   pc::halt();
   EXPECT_EQ(tick_times.size(), 2u);
   EXPECT_EQ(pc::milliseconds_since_start(), 109);
+}
+
+// A window on a clock of its own: a key comes at key_at_ms; every wait is
+// counted.
+class KeyAtBackend : public pc::Backend {
+ public:
+  KeyAtBackend(double key_at_ms, int* waits) : key_at_ms_(key_at_ms), waits_(waits) {}
+  double now_ms() override { return now_; }
+  void wait_until(double ms, bool wake_on_input) override {
+    ++*waits_;
+    if (wake_on_input && key_at_ms_ > now_ && key_at_ms_ <= ms) {
+      now_ = key_at_ms_;
+      pc::push_key(0x1C0D);
+      return;
+    }
+    now_ = ms;
+  }
+  void poll_events() override {}
+  void present(const pc::Adapter&) override {}
+  void speaker(double, int) override {}
+
+ private:
+  double now_ = 0;
+  double key_at_ms_;
+  int* waits_;
+};
+
+TEST_F(TimerTest, AWindowWaitingForAKeyWakesForTheKeyAndFiresEveryTickOnTheWay) {
+  int waits = 0;
+  pc::testing::use_window_backend(std::make_unique<KeyAtBackend>(1000.0, &waits));
+  pc::set_interrupt_vector(0x1C, record_tick);
+  EXPECT_EQ(pc::bios_read_key(), 0x1C0D);
+  EXPECT_EQ(tick_times.size(), 18u);  // every tick before 1 s, none lost
+  EXPECT_LE(waits, 5);                // not one wake-up a tick
+  // A polling program still gets its next tick at once.
+  pc::halt();
+  EXPECT_EQ(tick_times.size(), 19u);
 }
 
 TEST_F(TimerTest, ModelledLoopsAndMicrosAdvanceBothClocks) {
