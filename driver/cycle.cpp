@@ -244,15 +244,26 @@ int run_menu(const char* argument, const Options& options) {
 }  // namespace
 
 int run_cycle(const std::string& game, const Options& options) {
-  int code = run_menu(nullptr, options);
+  // An activity that was under way when the game was cut off has left no
+  // numbers of its own; the names it played for are still in out.dat.
+  std::error_code ignored;
+  const bool cut_off = std::filesystem::remove(kUnderwayFile, ignored);
+  const bool resume =
+      options.resume && cut_off && std::filesystem::exists(pc::host_path("out.dat"));
+  int code = resume ? run_entry("geomenu", resume_geomenu, nullptr) : run_menu(nullptr, options);
   for (;;) {
     if (code == kGoodbye) return 0;
     if (ends_cycle(code)) return code;
     const std::optional<Activity> activity = activity_for(code);
     if (!activity) return stopped("geomenu", code);
     const InDatState before = look_at_in_dat();
+    if (std::FILE* underway = std::fopen(kUnderwayFile, "wb")) {
+      std::fprintf(underway, "%s\n", activity->label);
+      std::fclose(underway);
+    }
     const int next = play_activity(*activity, game, options);
     if (next != kGoOn) return next;
+    std::filesystem::remove(kUnderwayFile, ignored);
     record(*activity, before);
     code = run_menu("return", options);
   }

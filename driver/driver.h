@@ -25,6 +25,7 @@ struct Options {
   pc::MachineOptions machine;
   std::string dir;  // the play folder the player chose; empty: the usual one
   bool results = false;
+  bool resume = false;  // a game cut off during an activity starts again at the menu
   bool version = false;
   bool help = false;
 };
@@ -83,5 +84,9 @@ int print_results(const std::string& path);
 // until the goodbye; the outside activities' programs are looked for in
 // `game`. Returns the process's exit status.
 int run_cycle(const std::string& game, const Options& options);
+
+// Stands in the play folder while an activity runs, so that a game cut off
+// during one (a closed page) can start again at the menu.
+constexpr const char* kUnderwayFile = "underway.dat";
 
 }  // namespace driver

@@ -62,6 +62,8 @@ std::string usage_text() {
          "  --dir DIR          keep the player's files (out.dat, in.dat, printouts/,\n"
          "                     results.csv) in DIR instead of the usual play folder\n"
          "  --results          show the results file as a table and end\n"
+         "  --resume           after a game that was cut off during an activity, start\n"
+         "                     again at the menu with the same names\n"
          "\n"
          "Running without a window:\n"
          "  --headless         no window and no sound; time is virtual\n"
@@ -117,6 +119,8 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error) 
       machine.headless = true;
     } else if (option == "--results") {
       options.results = true;
+    } else if (option == "--resume") {
+      options.resume = true;
     } else if (option == "--version") {
       options.version = true;
     } else if (option == "--help") {

@@ -9,6 +9,9 @@
 // Entry of the program: no argument is a first run, any other count a return
 // run. Returns the exit code.
 int run_geomenu(int argc, char** argv);
+// The activity menu at once, for the names that out.dat holds: where a game
+// that was cut off during an activity picks up again.
+int resume_geomenu(int argc, char** argv);
 
 // ---------------------------------------------------------------------------
 // Run state shared by the scenes

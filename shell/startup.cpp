@@ -64,6 +64,19 @@ void load_picture(const char* name, uint8_t* buffer) {
   free_loaded_file(block);
 }
 
+int resume_geomenu(int /*argc*/, char** /*argv*/) {
+  reset_run_state();
+  TickHookGuard hook_guard;
+  PictureBufferGuard buffer_guard;
+  ShapeTableGuard shape_guard;
+  start_up();
+  int16_t item = -1;
+  read_out_dat(item);
+  set_video_mode(4);
+  set_palette(0);
+  run_menu();
+}
+
 int run_geomenu(int argc, char** /*argv*/) {
   reset_run_state();
   TickHookGuard hook_guard;

@@ -298,6 +298,31 @@ TEST_F(Zungeo, AnActivityThatLeavesInDatAloneIsRecordedWithoutNumbers) {
   EXPECT_EQ(lines[2].substr(20), "Ann,Lee,Terms,,");
 }
 
+TEST_F(Zungeo, AGameCutOffDuringAnActivityResumesAtTheMenuWithTheNames) {
+  // Cut off in the landmarks quiz: the keys run out there.
+  const RunResult cut = play(kNames + kLandmarksItem + "3{enter}");
+  ASSERT_EQ(cut.exit_code, 124) << cut.out << cut.err;
+  ASSERT_TRUE(fs::exists(play_ / "underway.dat"));
+
+  // The menu at once: its goodbye item is the first thing typed.
+  const RunResult resumed = play(kGoodbyeItem, {"--resume"});
+  ASSERT_EQ(resumed.exit_code, 0) << resumed.out << resumed.err;
+  EXPECT_EQ(read_dos(play_, "out.dat"), "Ann\r\nLee\r\n5\r\n");
+  EXPECT_FALSE(fs::exists(play_ / "underway.dat"));
+  EXPECT_FALSE(fs::exists(play_ / "results.csv")) << "the cut-off quiz left no numbers";
+
+  // A game that ended well, or one started without --resume, begins with the names.
+  for (const bool cut_off_before : {false, true}) {
+    if (cut_off_before) {
+      ASSERT_EQ(play(kNames + kLandmarksItem).exit_code, 124);
+    }
+    const RunResult fresh =
+        play(kNames + kGoodbyeItem,
+             cut_off_before ? std::vector<std::string>{} : std::vector<std::string>{"--resume"});
+    EXPECT_EQ(fresh.exit_code, 0) << cut_off_before << fresh.out << fresh.err;
+  }
+}
+
 TEST_F(Zungeo, AnOutsideActivityPlugsIn) {
   // It runs in the play folder, reads the names and answers in in.dat.
   write_program(game_ / "chronal",
