@@ -1,6 +1,10 @@
 #include "platform/epson.h"
 
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include "platform/machine_state.h"
+#else
 #include <cairo-pdf.h>
 #include <cairo.h>
 #endif
@@ -21,8 +25,11 @@ constexpr double kMargin = 0.25;  // where the head's first column and the first
 constexpr double kNeedlePitch = 1.0 / 72.0;
 constexpr double kDefaultLineSpacing = 36.0 / 216.0;
 constexpr double kTextPitch = 1.0 / 10.0;
-[[maybe_unused]] constexpr double kDotDiameter = 1.3 / 72.0;  // round dots overlap, as ink does
-[[maybe_unused]] constexpr double kPngDotsPerInch = 150.0;
+constexpr double kDotDiameter = 1.3 / 72.0;  // round dots overlap, as ink does
+constexpr double kPngDotsPerInch = 150.0;
+constexpr double kInk[3] = {0.08, 0.08, 0.1};  // red, green, blue on white paper
+constexpr int kPngWidth = static_cast<int>(kPageWidth * kPngDotsPerInch);
+constexpr int kPngHeight = static_cast<int>(kPageHeight * kPngDotsPerInch);
 
 struct Head {
   double x = 0;  // from the left margin
@@ -160,12 +167,52 @@ PrintedPages lay_out_printout(const std::vector<uint8_t>& stream) {
 }
 
 #ifdef __EMSCRIPTEN__
-// A browser has no printer and no page maker: the player is told so and the
-// printout is not claimed as made.
-bool write_printout(const PrintedPages&, const std::string&, const std::string&,
+namespace {
+
+// The page draws the pages (dots as page, x, y of the dot's centre in
+// inches) on canvases, writes them as base.png, base-2.png ... and shows
+// them to the player with the raw file's bytes; 1 when it did.
+// clang-format off
+EM_JS(int, web_print_pages,
+      (const float* dots, int dot_count, int page_count, int width, int height,
+       double dots_per_inch, double diameter, double red, double green, double blue,
+       const char* png_base, const char* raw_path), {
+  if (typeof zunWeb == "undefined" || !zunWeb.printPages) return 0;
+  var printout = {
+    dots: HEAPF32.subarray(dots >> 2, (dots >> 2) + dot_count * 3),
+    pageCount: page_count,
+    width: width,
+    height: height,
+    dotsPerInch: dots_per_inch,
+    diameter: diameter,
+    ink: [red, green, blue],
+    base: UTF8ToString(png_base),
+    raw: UTF8ToString(raw_path)
+  };
+  return zunWeb.printPages(printout) ? 1 : 0;
+});
+// clang-format on
+
+}  // namespace
+
+// There is no PDF maker in a browser; the page's pictures are the printout.
+bool write_printout(const PrintedPages& pages, const std::string&, const std::string& png_base,
                     std::string& error) {
-  error = "printing is not available in a web browser";
-  return false;
+  std::vector<float> dots;
+  dots.reserve(pages.dots.size() * 3);
+  for (const PrintedDot& dot : pages.dots) {
+    dots.push_back(static_cast<float>(dot.page));
+    dots.push_back(static_cast<float>(dot.x));
+    dots.push_back(static_cast<float>(dot.y + kNeedlePitch / 2));
+  }
+  if (!web_print_pages(dots.data(), static_cast<int>(pages.dots.size()),
+                       std::max(1, pages.page_count), kPngWidth, kPngHeight, kPngDotsPerInch,
+                       kDotDiameter, kInk[0], kInk[1], kInk[2], png_base.c_str(),
+                       machine().printout_path.c_str())) {
+    error = "the page could not show the printed page";
+    return false;
+  }
+  return true;
 }
 #else
 namespace {
@@ -173,7 +220,7 @@ namespace {
 void draw_page(cairo_t* cr, const PrintedPages& pages, int page, double scale) {
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_paint(cr);
-  cairo_set_source_rgb(cr, 0.08, 0.08, 0.1);
+  cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
   const double radius = kDotDiameter * scale / 2;
   for (const PrintedDot& dot : pages.dots) {
     if (dot.page != page) continue;
@@ -207,9 +254,7 @@ bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
   }
 
   for (int page = 0; page < page_count; ++page) {
-    cairo_surface_t* image = cairo_image_surface_create(
-        CAIRO_FORMAT_RGB24, static_cast<int>(kPageWidth * kPngDotsPerInch),
-        static_cast<int>(kPageHeight * kPngDotsPerInch));
+    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngWidth, kPngHeight);
     cairo_t* ic = cairo_create(image);
     draw_page(ic, pages, page, kPngDotsPerInch);
     cairo_destroy(ic);

@@ -64,7 +64,19 @@ PrintedPages lay_out_printout(const std::vector<uint8_t>& stream);
 
 // Writes the pages as a PDF and each page as a PNG (base.png, base-2.png ...).
 // Returns false with a one-line reason in `error` when a file can't be written.
+// In a browser there is no PDF: the page draws each page, writes its PNG and
+// shows it to the player, and false means the page could not.
 bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
                     const std::string& png_base, std::string& error);
+
+// The file a printout written from stem is known by: its PDF, or in a
+// browser its first page's PNG.
+inline std::string printout_file(const std::string& stem) {
+#ifdef __EMSCRIPTEN__
+  return stem + ".png";
+#else
+  return stem + ".pdf";
+#endif
+}
 
 }  // namespace pc

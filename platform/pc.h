@@ -246,7 +246,7 @@ std::vector<std::string> colour_set_names();
 void set_data_folder(const std::string& folder);
 
 // The pages the virtual printer has made since the machine was set up
-// (their PDF paths), oldest first.
+// (their PDF paths; in a browser, their first pages' PNGs), oldest first.
 std::vector<std::string> printouts_made();
 
 // ---------------------------------------------------------------------------

@@ -80,8 +80,8 @@ void put_on_paper() {
     return;
   }
   std::error_code ignored;
-  const std::filesystem::path pdf = std::filesystem::absolute(stem + ".pdf", ignored);
-  m.printouts_made.push_back(pdf.empty() ? stem + ".pdf" : pdf.string());
+  const std::filesystem::path made = std::filesystem::absolute(printout_file(stem), ignored);
+  m.printouts_made.push_back(made.empty() ? printout_file(stem) : made.string());
 }
 
 }  // namespace

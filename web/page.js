@@ -1,4 +1,5 @@
-// The page's part: tells of loading and of problems; the game does the rest.
+// The page's part: tells of loading and of problems, offers the player's
+// choices and shows what the game printed; the game does the rest.
 var Module = {
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },
@@ -9,10 +10,138 @@ var Module = {
   setStatus: function (text) {
     if (text) document.getElementById('notice').textContent = text;
   },
+  // The game's colour sets and its choices now, once it has started.
+  showSettings: function (names, now) { showSettings(names, now); },
+  // A printout as pictures of its pages; false when the page cannot show it.
+  showPrintout: function (printout) { return showPrintout(printout); },
 };
 window.addEventListener('error', function () {
   document.getElementById('notice').textContent = 'The game stopped with an error.';
 });
+
+// Plain words for the game's colour sets; a set without words shows its name.
+var colourWords = {cga: 'Usual', contrast: 'Easy to tell apart'};
+// Downloads are named after what the game prints and the printer's file name.
+var printoutPrefix = 'zun-certificate-';
+
+function byId(id) { return document.getElementById(id); }
+
+// Only once the game has started do the controls reach it.
+function changeSetting(name, value) {
+  if (typeof zunWeb !== 'undefined') zunWeb.changeSetting(name, value);
+}
+
+function showSettings(names, now) {
+  var colours = byId('colours');
+  colours.textContent = '';
+  names.forEach(function (name) {
+    var option = document.createElement('option');
+    option.value = name;
+    option.textContent = colourWords[name] || name;
+    colours.appendChild(option);
+  });
+  colours.value = now.colours;
+  byId('mute').checked = now.mute;
+  byId('volume').value = String(now.volume);
+  ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = false; });
+}
+
+// A control lets go of the keyboard once used, so that Enter or the space
+// bar goes to the game rather than pressing it again.
+function letGo(event) { event.currentTarget.blur(); }
+
+(function () {
+  ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = true; });
+  byId('colours').addEventListener('change', function (event) {
+    changeSetting('colours', event.currentTarget.value);
+    letGo(event);
+  });
+  byId('mute').addEventListener('change', function (event) {
+    changeSetting('mute', event.currentTarget.checked);
+    letGo(event);
+  });
+  byId('volume').addEventListener('input', function (event) {
+    changeSetting('volume', Number(event.currentTarget.value));
+  });
+  byId('volume').addEventListener('change', letGo);
+
+  var screenButton = byId('fullscreen');
+  var root = document.documentElement;
+  if (document.fullscreenEnabled && root.requestFullscreen) {
+    screenButton.hidden = false;
+    screenButton.addEventListener('click', function (event) {
+      letGo(event);
+      var done = document.fullscreenElement ? document.exitFullscreen() : root.requestFullscreen();
+      if (done && done.catch) done.catch(function () {});  // refused: the page stays as it is
+    });
+    document.addEventListener('fullscreenchange', function () {
+      screenButton.textContent = document.fullscreenElement ? 'Leave full screen' : 'Full screen';
+    });
+  }
+
+  byId('printout-save').addEventListener('click', function (event) {
+    letGo(event);
+    shown.pages.forEach(function (page) { download(page.url, printoutPrefix + page.name + '.png'); });
+  });
+  byId('printout-print').addEventListener('click', function (event) {
+    letGo(event);
+    window.print();
+  });
+  byId('printout-raw').addEventListener('click', function (event) {
+    letGo(event);
+    if (!shown.raw) return;
+    var url = URL.createObjectURL(new Blob([shown.raw], {type: 'application/octet-stream'}));
+    download(url, printoutPrefix + shown.rawName + '.prn');
+    setTimeout(function () { URL.revokeObjectURL(url); }, 60000);
+  });
+  byId('printout-close').addEventListener('click', function (event) {
+    letGo(event);
+    closePrintout();
+  });
+})();
+
+// The printout the panel shows: its pages' picture addresses and the raw bytes.
+var shown = {pages: [], raw: null, rawName: ''};
+window.zunPrintout = shown;
+
+function download(url, name) {
+  var link = document.createElement('a');
+  link.href = url;
+  link.download = name;
+  document.body.appendChild(link);
+  link.click();
+  link.remove();
+}
+
+function closePrintout() {
+  byId('printout').hidden = true;
+  byId('printout-pages').textContent = '';
+  shown.pages.forEach(function (page) { URL.revokeObjectURL(page.url); });
+  shown.pages = [];
+  shown.raw = null;
+}
+
+// A new printout takes the place of the one shown.
+function showPrintout(printout) {
+  var holder = byId('printout-pages');
+  if (!holder || !window.Blob || !window.URL) return false;
+  closePrintout();
+  printout.pages.forEach(function (page, index) {
+    var url = URL.createObjectURL(new Blob([page.png], {type: 'image/png'}));
+    var image = document.createElement('img');
+    image.src = url;
+    image.width = page.width;
+    image.height = page.height;
+    image.alt = 'Printed page ' + (index + 1);
+    holder.appendChild(image);
+    shown.pages.push({url: url, name: page.name, width: page.width, height: page.height});
+  });
+  shown.raw = printout.raw;
+  shown.rawName = printout.rawName;
+  byId('printout-raw').hidden = !printout.raw;
+  byId('printout').hidden = false;
+  return true;
+}
 
 // The game is WebAssembly; a browser without it is told so rather than
 // shown an error.

@@ -107,8 +107,31 @@ EM_JS(int, web_take_resized, (), {
   return resized ? 1 : 0;
 });
 
+// The player's choices in the page when they changed since the last look:
+// the colour set's name ("" for none chosen), mute (1, 0, or -1 for none
+// chosen) and the volume (below 0 for none chosen); 0 when nothing changed.
+EM_JS(int, web_take_settings, (char* colours, int colours_size, int* mute, int* volume), {
+  if (!zunWeb.settingsChanged) return 0;
+  zunWeb.settingsChanged = false;
+  var s = zunWeb.settings;
+  stringToUTF8(typeof s.colours == "string" ? s.colours : "", colours, colours_size);
+  HEAP32[mute >> 2] = typeof s.mute == "boolean" ? (s.mute ? 1 : 0) : -1;
+  HEAP32[volume >> 2] = Number.isInteger(s.volume) ? s.volume : -1;
+  return 1;
+});
+
+// Tells the page the colour sets (names one a line) and what is in use.
+EM_JS(void, web_offer_settings, (const char* names, int colour_set, int mute, int volume), {
+  var list = UTF8ToString(names).split('\n');
+  zunWeb.offerSettings(list, list[colour_set] || list[0], !!mute, volume);
+});
+
+// The page's controls take the bottom strip; the picture goes above it.
 EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
-EM_JS(int, web_page_height, (), { return window.innerHeight | 0; });
+EM_JS(int, web_page_height, (), {
+  var bar = document.getElementById('bar');
+  return Math.max(0, window.innerHeight - (bar ? bar.offsetHeight : 0)) | 0;
+});
 
 // Shows width x height RGBA pixels on the canvas, drawn at the place given
 // in page pixels.
@@ -127,6 +150,7 @@ EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int x, int y,
   var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)),
                             width, height);
   context.putImageData(image, 0, 0);
+  if (!zunWeb.firstFrameMs) zunWeb.firstFrameMs = performance.now();
   zunWeb.collectShots();
 });
 
@@ -134,7 +158,9 @@ EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int x, int y,
 EM_ASYNC_JS(void, web_rest, (double until_ms), {
   await new Promise(function(resolve) {
     zunWeb.wake = resolve;
-    setTimeout(zunWeb.wakeUp, Math.max(0, until_ms - performance.now()));
+    // Timers count whole milliseconds; one that woke early would cost a
+    // second wake-up.
+    setTimeout(zunWeb.wakeUp, Math.max(0, Math.ceil(until_ms - performance.now())));
   });
 });
 
@@ -172,13 +198,11 @@ class WebBackend : public Backend {
  public:
   explicit WebBackend(const WindowOptions& options) : options_(options) {
     g_start_ms = emscripten_get_now();
-    if (options.mute) return;
-    const int rate = web_open_audio(kBufferSamples);
-    if (rate <= 0) return;
-    speaker_.model = make_speaker_model(rate, options.volume);
-    speaker_.lag_ms = kBufferSamples * 1000.0 / rate + kExtraLagMs;
-    audio_ = true;
-    g_speaker = &speaker_;
+    take_settings();
+    if (!options_.mute) open_audio();
+    std::string names;
+    for (const std::string& name : colour_set_names()) names += (names.empty() ? "" : "\n") + name;
+    web_offer_settings(names.c_str(), options_.colour_set, options_.mute ? 1 : 0, options_.volume);
   }
   ~WebBackend() override { g_speaker = nullptr; }
 
@@ -211,7 +235,7 @@ class WebBackend : public Backend {
   }
 
   void speaker(double ms, int divisor) override {
-    if (!audio_) return;
+    if (!audio_ || options_.mute) return;
     speaker_silent_ = divisor == 0;
     if (speaker_silent_) silent_since_ms_ = now_ms();
     if (speaker_.changes.size() >= kMaxPendingChanges) speaker_.changes.clear();
@@ -226,6 +250,7 @@ class WebBackend : public Backend {
  private:
   bool take_keys() {
     if (web_take_resized()) dirty_ = true;
+    take_settings();
     bool any = false;
     char code[32];
     char key[32];
@@ -255,6 +280,48 @@ class WebBackend : public Backend {
     if (key[1] != 0 || c < 0x20 || c >= 0x7F || ctrl || alt) return false;  // ASCII only
     return push_host_key(translate_host_key(HostKey::character, static_cast<char>(c), shift, false,
                                             (flags & kNumLock) != 0));
+  }
+
+  void open_audio() {
+    if (audio_) return;
+    const int rate = web_open_audio(kBufferSamples);
+    if (rate <= 0) return;
+    speaker_.model = make_speaker_model(rate, options_.volume);
+    speaker_.lag_ms = kBufferSamples * 1000.0 / rate + kExtraLagMs;
+    audio_ = true;
+    g_speaker = &speaker_;
+  }
+
+  // The page's choices take effect at once; a name or number the page got
+  // wrong changes nothing.
+  void take_settings() {
+    char colours[32];
+    int mute = -1;
+    int volume = -1;
+    if (!web_take_settings(colours, sizeof colours, &mute, &volume)) return;
+    const int set = colours[0] != 0 ? find_colour_set(colours) : -1;
+    if (set >= 0 && set != options_.colour_set) {
+      options_.colour_set = set;
+      dirty_ = true;
+    }
+    if (volume >= 0 && volume <= 100 && volume != options_.volume) {
+      options_.volume = volume;
+      speaker_.model.volume = make_speaker_model(speaker_.model.rate, volume).volume;
+    }
+    if (mute == 1 && !options_.mute) {
+      options_.mute = true;
+      // What was sounding stops, and the audio context rests while muted.
+      speaker_.changes.clear();
+      speaker_.model = make_speaker_model(speaker_.model.rate, options_.volume);
+      speaker_silent_ = true;
+      if (audio_running_) {
+        audio_running_ = false;
+        web_run_audio(0);
+      }
+    } else if (mute == 0 && options_.mute) {
+      options_.mute = false;
+      open_audio();
+    }
   }
 
   void show_frame_if_due() {

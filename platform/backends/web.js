@@ -14,6 +14,16 @@ var zunWeb = {
   unsaved: false,
   saving: false,
   saves: 0,  // finished saves, for the page's tests
+  firstFrameMs: 0,  // on the page's clock, for measuring the load
+  // The player's choices in the page: the colour set's name, mute and volume
+  // (null: not chosen). settingsChanged tells the backend to read them.
+  settings: {colours: null, mute: null, volume: null},
+  kept: {},  // what localStorage keeps of them, without this visit's ?mute
+  settingsChanged: true,
+  colourNames: [],
+  // The printouts folder in the page's storage is kept within this many
+  // bytes, the oldest files going first.
+  printoutBytes: 1 << 20,
   // Keys the browser would take for itself; the PC has them all.
   ownKeys: /^(Tab|Backspace|Enter|Escape|Arrow|Page|Home|End|Insert|Delete|F[0-9]|Numpad|Space)/,
 };
@@ -26,14 +36,19 @@ var zunWeb = {
   Module['arguments'] = Module['arguments'] || [];
   // The player's files live in the page's own storage, kept across loads.
   Module['arguments'].push('--dir', zunWeb.playFolder);
+  // A page reloaded during an activity starts again at the menu.
+  Module['arguments'].push('--resume');
   if (script !== null) Module['arguments'].push('--keys', '/keys.txt');
-  if (params.get('mute') !== null) Module['arguments'].push('--mute');
+  var mute = params.get('mute') !== null;
+  if (mute) Module['arguments'].push('--mute');
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['ZUN_SHOTS'] = '/shots';
     FS.mkdir('/shots');
     if (script !== null) FS.writeFile('/keys.txt', script);
     zunWeb.openStorage();
+    zunWeb.loadSettings();
+    if (mute) zunWeb.settings.mute = true;  // for this visit only
   });
   if (typeof window === 'undefined') return;
   window.zunShots = [];
@@ -43,6 +58,9 @@ var zunWeb = {
   });
   window.addEventListener('keydown', function (event) {
     if (event.key === 'F11' || event.key === 'F12') return;  // the browser's own
+    // A key typed into one of the page's controls is the control's, not the game's.
+    var target = event.target;
+    if (target && target.closest && target.closest('input, select, button, textarea')) return;
     var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0) |
                 (event.getModifierState && event.getModifierState('NumLock') ? 8 : 0);
     zunWeb.keys.push({code: event.code, key: event.key, flags: flags});
@@ -184,4 +202,131 @@ Module['onExit'] = function (status) {
   window.zunExitStatus = status;
   var notice = document.getElementById('notice');
   if (notice) notice.textContent = 'The game has ended. Reload the page to play again.';
+};
+
+// The player's choices from localStorage, each checked; a browser that
+// refuses localStorage keeps them for this visit only.
+zunWeb.settingsKey = 'zun-settings';
+zunWeb.loadSettings = function () {
+  var kept = null;
+  try {
+    kept = JSON.parse(window.localStorage.getItem(zunWeb.settingsKey) || 'null');
+  } catch (e) {
+    kept = null;
+  }
+  if (!kept || typeof kept !== 'object') return;
+  if (typeof kept.colours === 'string' && kept.colours.length < 32)
+    zunWeb.kept.colours = zunWeb.settings.colours = kept.colours;
+  if (typeof kept.mute === 'boolean') zunWeb.kept.mute = zunWeb.settings.mute = kept.mute;
+  if (Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100)
+    zunWeb.kept.volume = zunWeb.settings.volume = kept.volume;
+};
+
+// Takes effect at the program's next look (it is woken for it) and is kept.
+zunWeb.changeSetting = function (name, value) {
+  zunWeb.settings[name] = value;
+  zunWeb.kept[name] = value;
+  zunWeb.settingsChanged = true;
+  try {
+    window.localStorage.setItem(zunWeb.settingsKey, JSON.stringify(zunWeb.kept));
+  } catch (e) {
+    // Refused: the choice holds for this visit.
+  }
+  zunWeb.wakeUp();
+};
+
+// The backend's colour sets and what it now uses, for the page's controls.
+zunWeb.offerSettings = function (names, colours, mute, volume) {
+  zunWeb.colourNames = names;
+  if (Module['showSettings']) Module['showSettings'](names, {colours: colours, mute: mute, volume: volume});
+};
+
+// Puts a printout on paper in the page: each page drawn on a canvas as the
+// native page maker draws it, written beside the raw file as base.png,
+// base-2.png ..., and handed to the page's Module.showPrintout with the raw
+// file's bytes. False when there is no page to show it or a page cannot be
+// made, so the printout is never claimed when the player did not get it.
+zunWeb.printPages = function (p) {
+  if (typeof document === 'undefined' || !Module['showPrintout']) return false;
+  var pages = [];
+  try {
+    var scale = p.dotsPerInch;
+    var radius = p.diameter * scale / 2;
+    var ink = p.ink.map(function (v) { return Math.round(v * 255); });
+    for (var page = 0; page < p.pageCount; ++page) {
+      var canvas = document.createElement('canvas');
+      canvas.width = p.width;
+      canvas.height = p.height;
+      var context = canvas.getContext('2d');
+      context.fillStyle = '#fff';
+      context.fillRect(0, 0, p.width, p.height);
+      context.fillStyle = 'rgb(' + ink.join(',') + ')';
+      context.beginPath();
+      for (var i = 0; i < p.dots.length; i += 3) {
+        if (p.dots[i] !== page) continue;
+        var x = p.dots[i + 1] * scale, y = p.dots[i + 2] * scale;
+        context.moveTo(x + radius, y);
+        context.arc(x, y, radius, 0, 2 * Math.PI);
+      }
+      context.fill();
+      var url = canvas.toDataURL('image/png');
+      var prefix = 'data:image/png;base64,';
+      if (url.indexOf(prefix) !== 0) return false;
+      var text = atob(url.substring(prefix.length));
+      var bytes = new Uint8Array(text.length);
+      for (var j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
+      var path = page === 0 ? p.base + '.png' : p.base + '-' + (page + 1) + '.png';
+      FS.writeFile(path, bytes);
+      pages.push({path: path, png: bytes, width: p.width, height: p.height});
+    }
+  } catch (e) {
+    console.error('zun: the printed page could not be drawn: ' + e);
+    return false;
+  }
+  var raw = null;
+  try {
+    if (p.raw) raw = FS.readFile(p.raw);
+  } catch (e) {
+    raw = null;
+  }
+  var keep = pages.map(function (page) { return PATH_FS.resolve(page.path); });
+  if (p.raw) keep.push(PATH_FS.resolve(p.raw));
+  zunWeb.prunePrintouts(PATH.dirname(p.base), keep);
+  var name = function (path) { return PATH.basename(path).replace(/\.[a-z]+$/, ''); };
+  return Module['showPrintout']({
+    name: name(p.base),
+    pages: pages.map(function (page) {
+      return {name: name(page.path), png: page.png, width: page.width, height: page.height};
+    }),
+    raw: raw,
+    rawName: raw ? name(p.raw) : '',
+  }) !== false;
+};
+
+// Keeps a folder within zunWeb.printoutBytes: the player sees a printout in
+// the page when it is made, so old ones need not fill the page's storage.
+// The files in keep stay.
+zunWeb.prunePrintouts = function (folder, keep) {
+  var files = [];
+  var total = 0;
+  try {
+    FS.readdir(folder).forEach(function (entry) {
+      var path = folder + '/' + entry;
+      var info = FS.stat(path);
+      if (!FS.isFile(info.mode)) return;
+      total += info.size;
+      if (keep.indexOf(PATH_FS.resolve(path)) < 0) files.push({path: path, size: info.size, time: info.mtime.getTime()});
+    });
+  } catch (e) {
+    return;
+  }
+  files.sort(function (a, b) { return a.time - b.time || (a.path < b.path ? -1 : 1); });
+  for (var i = 0; i < files.length && total > zunWeb.printoutBytes; ++i) {
+    try {
+      FS.unlink(files[i].path);
+      total -= files[i].size;
+    } catch (e) {
+      return;
+    }
+  }
 };

@@ -1,0 +1,138 @@
+// Measures the web page: what it downloads (each file, and gzipped), the
+// time from loading it to the first frame drawn (median of 5 loads), and
+// Chromium's processor share, all its processes together, while the game
+// waits at the name entry and in the garage menu, against a blank page;
+// muted, and once with sound, whose audio context rests while silent.
+//   node bench/web_measure.mjs WEB_DIR
+// Needs the web build with puppeteer-core in WEB_DIR/node (tools/web-test.sh).
+import fs from 'node:fs';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import {launch, longWait, needWebBuild, open, serve} from '../tests/web/browser.mjs';
+
+const [webDir, extra] = process.argv.slice(2);
+if (!webDir || extra) {
+  console.error('usage: node bench/web_measure.mjs WEB_DIR');
+  process.exit(2);
+}
+const puppeteer = needWebBuild(webDir);
+const loads = 5;
+const sampleSeconds = 10;
+const settleMs = 2000;
+const ticksPerSecond = 100;  // USER_HZ, the unit of /proc/PID/stat's times
+
+const pageFiles = ['index.html', 'page.css', 'page.js', 'zungeo.js', 'zungeo.wasm', 'zungeo.data'];
+
+function downloadSizes() {
+  let raw = 0, packed = 0;
+  console.log('download:');
+  for (const name of pageFiles) {
+    const bytes = fs.readFileSync(path.join(webDir, name));
+    const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
+    raw += bytes.length;
+    packed += gzipped;
+    console.log(`  ${name.padEnd(12)} ${String(bytes.length).padStart(9)} bytes, ` +
+                `${String(gzipped).padStart(9)} gzipped`);
+  }
+  console.log(`  ${'total'.padEnd(12)} ${String(raw).padStart(9)} bytes, ` +
+              `${String(packed).padStart(9)} gzipped`);
+}
+
+// utime + stime of a process and all its descendants, in clock ticks.
+function treeTicks(root) {
+  const parents = new Map(), ticks = new Map();
+  for (const entry of fs.readdirSync('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    let stat;
+    try {
+      stat = fs.readFileSync(`/proc/${entry}/stat`, 'utf8');
+    } catch (e) {
+      continue;  // ended meanwhile
+    }
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    parents.set(Number(entry), Number(fields[1]));
+    ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+  }
+  let total = 0;
+  for (const [pid, own] of ticks) {
+    for (let p = pid; p > 1; p = parents.get(p)) {
+      if (p === root) {
+        total += own;
+        break;
+      }
+      if (!parents.has(p)) break;
+    }
+  }
+  return total;
+}
+
+async function share(browser) {
+  const pid = browser.process().pid;
+  const before = treeTicks(pid);
+  const started = process.hrtime.bigint();
+  await new Promise((resolve) => setTimeout(resolve, sampleSeconds * 1000));
+  const seconds = Number(process.hrtime.bigint() - started) / 1e9;
+  return (100 * (treeTicks(pid) - before)) / ticksPerSecond / seconds;
+}
+
+async function firstFrames(server) {
+  const times = [];
+  for (let i = 0; i < loads; ++i) {
+    const browser = await launch(puppeteer);
+    try {
+      const page = await browser.newPage();
+      await page.setViewport({width: 960, height: 720});
+      await open(page, `${server.url}?mute`);
+      await page.waitForFunction(() => window.zunWeb && zunWeb.firstFrameMs > 0,
+                                 {timeout: longWait});
+      times.push(await page.evaluate(() => zunWeb.firstFrameMs));
+    } finally {
+      await browser.close();
+    }
+  }
+  times.sort((a, b) => a - b);
+  console.log(`first frame: median ${times[loads >> 1].toFixed(0)} ms after the load began ` +
+              `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+}
+
+// The share while the page waits where the key script leaves it: the script
+// ends on a shot there, and with a window the game then waits for keys.
+async function waiting(server, label, query, keys) {
+  const browser = await launch(puppeteer);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 960, height: 720});
+    if (query === null) {
+      await open(page, 'about:blank');
+    } else {
+      await open(page, `${server.url}?${query}keys=${encodeURIComponent(keys)}`);
+      await page.waitForFunction(() => window.zunShots && window.zunShots.length >= 1,
+                                 {timeout: longWait});
+    }
+    await new Promise((resolve) => setTimeout(resolve, settleMs));
+    const percent = await share(browser);
+    console.log(`processor share, ${label}: ${percent.toFixed(1)} % of one core ` +
+                `(all Chromium processes, ${sampleSeconds} s)`);
+  } finally {
+    await browser.close();
+  }
+}
+
+const names = '{shot names}';
+const menu = 'Ann{enter}Lee{enter}x{shot menu}';
+let server = null;
+try {
+  downloadSizes();
+  server = await serve(webDir);
+  await firstFrames(server);
+  await waiting(server, 'a blank page', null, '');
+  await waiting(server, 'name entry, muted', 'mute&', names);
+  await waiting(server, 'garage menu, muted', 'mute&', menu);
+  await waiting(server, 'name entry, with sound', '', names);
+  await waiting(server, 'garage menu, with sound', '', menu);
+} catch (e) {
+  console.error(String(e.message || e));
+  process.exitCode = 1;
+} finally {
+  if (server) server.stop();
+}

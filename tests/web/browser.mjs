@@ -1,0 +1,165 @@
+// What the web tests and the web measures share: puppeteer-core from the web
+// build's node/ folder, a local server for the build that is always ended,
+// headless Chromium, and the pixel comparison of two pictures.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import http from 'node:http';
+import net from 'node:net';
+import path from 'node:path';
+import {createRequire} from 'node:module';
+
+export const chromiumPath = process.env.ZUN_CHROMIUM || '/usr/bin/chromium';
+
+// A wait for the game in real time: the title and the greeting alone take
+// seconds, and a busy machine may take many times as long.
+export const longWait = 300000;
+
+// Ends the process with status 2 and one line when the web build, the browser
+// or puppeteer-core is missing: there is nothing to test.
+export function needWebBuild(webDir) {
+  if (!fs.existsSync(path.join(webDir, 'index.html')) ||
+      !fs.existsSync(path.join(webDir, 'zungeo.js'))) {
+    console.error(`No web build in ${webDir}: run tools/web-build.sh ${webDir} first.`);
+    process.exit(2);
+  }
+  if (!fs.existsSync(chromiumPath)) {
+    console.error(`No Chromium at ${chromiumPath}: install Debian's chromium (tools/web-test.sh ` +
+                  'does) or set ZUN_CHROMIUM.');
+    process.exit(2);
+  }
+  const require = createRequire(path.join(path.resolve(webDir), 'node', 'package.json'));
+  try {
+    return require('puppeteer-core');
+  } catch (e) {
+    console.error(`No puppeteer-core in ${path.join(webDir, 'node')}: tools/web-test.sh ` +
+                  'installs it there.');
+    process.exit(2);
+  }
+}
+
+// Every server started here, so that an interrupted run ends them too.
+const servers = new Set();
+function endServers() {
+  for (const server of servers) server.kill();
+  servers.clear();
+}
+process.on('exit', endServers);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.on(signal, () => {
+    endServers();
+    process.exit(1);
+  });
+}
+
+function freePort() {
+  return new Promise((resolve, reject) => {
+    const probe = net.createServer();
+    probe.on('error', reject);
+    probe.listen(0, '127.0.0.1', () => {
+      const {port} = probe.address();
+      probe.close(() => resolve(port));
+    });
+  });
+}
+
+function answers(url) {
+  return new Promise((resolve) => {
+    const request = http.get(url, (response) => {
+      response.resume();
+      resolve(response.statusCode === 200);
+    });
+    request.on('error', () => resolve(false));
+    request.setTimeout(2000, () => request.destroy());
+  });
+}
+
+// Serves webDir on a free local port; resolves once the page is served.
+// stop() ends the server (and every exit of this process does).
+export async function serve(webDir) {
+  const port = await freePort();
+  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
+                                   '--directory', webDir], {stdio: ['ignore', 'ignore', 'pipe']});
+  servers.add(server);
+  let said = '';
+  server.stderr.on('data', (chunk) => { said = (said + chunk).slice(-2000); });
+  let ended = null;
+  server.on('exit', (code) => { ended = code; });
+  server.on('error', (e) => { ended = String(e); });
+  const url = `http://127.0.0.1:${port}/`;
+  const deadline = Date.now() + 30000;
+  while (!(await answers(url))) {
+    if (ended !== null || Date.now() > deadline) {
+      server.kill();
+      servers.delete(server);
+      const last = said.trim().split('\n').pop() || `status ${ended}`;
+      throw new Error(`the web server (python3 -m http.server) did not start: ${last}`);
+    }
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  return {
+    url,
+    stop() {
+      server.kill();
+      servers.delete(server);
+    },
+  };
+}
+
+export async function launch(puppeteer, args = []) {
+  try {
+    return await puppeteer.launch({
+      executablePath: chromiumPath,
+      headless: 'new',
+      timeout: 120000,
+      protocolTimeout: longWait,
+      args: ['--no-sandbox', ...args],
+    });
+  } catch (e) {
+    throw new Error(`Chromium (${chromiumPath}) did not start: ${String(e.message || e)}`);
+  }
+}
+
+// "same", or what differs between two pictures given as data URLs, decoded
+// by the page.
+export function comparePictures(page, url, expectedUrl) {
+  return page.evaluate(async (url, expectedUrl) => {
+    const pixels = async (source) => {
+      const image = new Image();
+      image.src = source;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return {w: image.width, h: image.height,
+              data: context.getImageData(0, 0, image.width, image.height).data};
+    };
+    const a = await pixels(url);
+    const b = await pixels(expectedUrl);
+    if (a.w !== b.w || a.h !== b.h) return `size ${a.w}x${a.h}, not ${b.w}x${b.h}`;
+    let first = -1, count = 0;
+    for (let i = 0; i < a.data.length; i += 4) {
+      if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] ||
+          a.data[i + 2] !== b.data[i + 2] || a.data[i + 3] !== b.data[i + 3]) {
+        if (first < 0) first = i >> 2;
+        ++count;
+      }
+    }
+    if (count === 0) return 'same';
+    return `${count} pixels differ, the first at x ${first % a.w}, y ${Math.floor(first / a.w)}`;
+  }, url, expectedUrl);
+}
+
+// Opens the page at url, retrying while the server settles.
+export async function open(page, url) {
+  for (let tries = 0;; ++tries) {
+    try {
+      await page.goto(url, {timeout: 60000});
+      return;
+    } catch (e) {
+      if (tries >= 20) throw e;
+      await new Promise((resolve) => setTimeout(resolve, 250));
+    }
+  }
+}

@@ -1,0 +1,157 @@
+// Plays a whole cycle of the game in the web build in headless Chromium (the
+// names, the doorbell, the menu, the landmarks quiz to its end, the
+// certificate, the menu again and the goodbye) and holds it against a native
+// headless run of the same key script: the shots pixel for pixel, the exit
+// status, what the game printed, and the play folder's files (the results
+// row without its time).
+//   node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR
+// One line per check; status 0 when all pass, 1 when one fails, 2 for bad
+// usage or a missing build.
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {comparePictures, launch, longWait, needWebBuild, open, serve} from './browser.mjs';
+
+const [webDir, gameDir, extra] = process.argv.slice(2);
+if (!webDir || !gameDir || extra) {
+  console.error('usage: node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR');
+  process.exit(2);
+}
+const driver = path.resolve(gameDir, 'zungeo');
+if (!fs.existsSync(driver)) {
+  console.error(`No zungeo in ${gameDir}: build the game first (tools/build.sh).`);
+  process.exit(2);
+}
+const puppeteer = needWebBuild(webDir);
+
+// The landmarks quiz with three questions, each answered a; the certificate
+// without a printout; the goodbye, whose shot is timed since it looks at no
+// keys before the game ends.
+const keys = '{shot names}Ann{enter}Lee{enter}{shot door}x{shot menu}' +
+             '{down}{down}{enter}{shot count}3{enter}{shot question}a{shot second}a{shot third}a' +
+             '{shot certificate}kn{shot back}{up}{enter}{wait 5}{shot goodbye}';
+const shots = ['names', 'door', 'menu', 'count', 'question', 'second', 'third', 'certificate',
+               'back', 'goodbye'];
+
+let failed = false;
+function check(name, ok, detail) {
+  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
+  if (!ok) failed = true;
+}
+
+// The results row without its date and time, which are the host's.
+const untimed = (csv) => csv.split(/\r?\n/).filter((line) => line)
+                             .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,/, '*,')));
+const lines = (text) => text.split('\n').map((line) => line.trimEnd()).filter((line) => line);
+
+// The native run, headless on its virtual clock.
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-cycle-'));
+const nativePlay = path.join(scratch, 'play');
+const nativeShots = path.join(scratch, 'shots');
+fs.mkdirSync(nativePlay);
+fs.writeFileSync(path.join(scratch, 'keys.txt'), keys);
+const native = spawnSync(driver, ['--headless', '--keys', path.join(scratch, 'keys.txt'), '--dir',
+                                  nativePlay],
+                         {env: {...process.env, ZUN_SHOTS: nativeShots}, encoding: 'utf8',
+                          timeout: 120000});
+if (native.status !== 0) {
+  console.error(`the native run ended with ${native.status ?? native.signal}, not 0 (the ` +
+                `goodbye): ${(native.stderr || '').trim().split('\n').pop()}`);
+  fs.rmSync(scratch, {recursive: true, force: true});
+  process.exit(1);
+}
+const nativeFiles = {};
+for (const name of fs.readdirSync(nativePlay)) {
+  nativeFiles[name.toLowerCase()] = fs.readFileSync(path.join(nativePlay, name), 'utf8');
+}
+
+const started = Date.now();
+let server = null;
+let browser = null;
+try {
+  server = await serve(webDir);
+  browser = await launch(puppeteer);
+  const page = await browser.newPage();
+  await page.setViewport({width: 960, height: 720});
+  const printed = [];
+  const complaints = [];
+  page.on('console', (message) => {
+    if (message.type() === 'log') printed.push(message.text());
+    if (message.type() === 'error') complaints.push(message.text());
+  });
+  // The page's runtime ends the game by throwing its ExitStatus past the
+  // last wait, which the page reports; only other errors count.
+  page.on('pageerror', (error) => {
+    if (!/^ExitStatus/.test(String(error))) complaints.push(String(error));
+  });
+  await open(page, `${server.url}?mute&keys=${encodeURIComponent(keys)}`);
+  // With a window the game runs in real time, the title and every pause too.
+  await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: longWait});
+
+  const status = await page.evaluate(() => window.zunExitStatus);
+  check('exit status', status === native.status, `${status}, not ${native.status}`);
+
+  const webShots = await page.evaluate(() => window.zunShots.map((shot) => shot.name));
+  const unexpected = webShots.filter((name) => !shots.includes(name.replace(/\.png$/, '')));
+  check('shots taken', unexpected.length === 0, `unexpected ${unexpected.join(', ')}`);
+  for (const name of shots) {
+    const file = path.join(nativeShots, name + '.png');
+    if (!fs.existsSync(file)) {
+      check(`shot ${name}`, false, 'the native run took no such shot');
+      continue;
+    }
+    const expected = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+    const url = await page.evaluate(
+        (name) => (window.zunShots.find((shot) => shot.name === name + '.png') || {}).url, name);
+    const result = url ? await comparePictures(page, url, expected) : 'missing';
+    check(`shot ${name}`, result === 'same', result);
+  }
+
+  // The transcript holds the questions drawn, so it also tells whether the
+  // random numbers were the native run's.
+  const expectedText = lines(native.stdout);
+  const text = lines(printed.join('\n'));
+  const at = expectedText.findIndex((line, i) => line !== text[i]);
+  check('printed text', at < 0 && text.length === expectedText.length,
+        at < 0 ? `${text.length} lines, not ${expectedText.length}`
+               : `line ${at + 1} is "${text[at] ?? ''}", not "${expectedText[at]}"`);
+  check('no errors in the page', complaints.length === 0, complaints.join(' | '));
+
+  const webFiles = await page.evaluate(() => {
+    const files = {};
+    for (const name of FS.readdir('/player')) {
+      if (name === '.' || name === '..') continue;
+      if (FS.isFile(FS.stat('/player/' + name).mode)) {
+        files[name.toLowerCase()] = FS.readFile('/player/' + name, {encoding: 'utf8'});
+      }
+    }
+    return files;
+  });
+  const names = (files) => Object.keys(files).sort().join(', ');
+  check('play folder', names(webFiles) === names(nativeFiles),
+        `holds ${names(webFiles)}, not ${names(nativeFiles)}`);
+  for (const name of Object.keys(nativeFiles).sort()) {
+    if (!(name in webFiles)) continue;
+    if (name === 'results.csv') {
+      const got = untimed(webFiles[name]), want = untimed(nativeFiles[name]);
+      check('results.csv', got.join('\n') === want.join('\n'),
+            `${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+      const when = webFiles[name].split(/\r?\n/)[1] || '';
+      check('results.csv time', /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,/.test(when),
+            `the row starts "${when.split(',')[0]}"`);
+    } else {
+      check(name, webFiles[name] === nativeFiles[name],
+            `${JSON.stringify(webFiles[name])}, not ${JSON.stringify(nativeFiles[name])}`);
+    }
+  }
+} catch (e) {
+  console.error(String(e.message || e));
+  failed = true;
+} finally {
+  if (browser) await browser.close().catch(() => {});
+  if (server) server.stop();
+  fs.rmSync(scratch, {recursive: true, force: true});
+}
+console.log(`the web cycle took ${((Date.now() - started) / 1000).toFixed(1)} s`);
+process.exit(failed ? 1 : 0);

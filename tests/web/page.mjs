@@ -1,0 +1,271 @@
+// Checks the web page's printout panel and its controls in headless
+// Chromium: a key script plays through to a printed certificate, the panel
+// shows the page picture with ink, offers the picture and the printer's file
+// and prints one US letter sheet; the colour control recolours the game at
+// once and is kept across a reload, and still works when localStorage is
+// refused.
+// Not part of ./test: it needs a web build, Chromium and puppeteer-core.
+//   node tests/web/page.mjs WEB_DIR
+// Exit status 0 when every check passes, 1 otherwise.
+import {spawn} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {createRequire} from 'node:module';
+
+const [webDir] = process.argv.slice(2);
+if (!webDir) {
+  console.error('usage: node tests/web/page.mjs WEB_DIR');
+  process.exit(2);
+}
+const require = createRequire(path.join(path.resolve(webDir), 'node', 'package.json'));
+const puppeteer = require('puppeteer-core');
+
+// The names, the doorbell, the states quiz (no instructions, mode 1, left
+// at its first question), then the certificate: past it, a printout, on an
+// Epson, the printer ready.
+const keys = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{esc}kyYkk';
+const pageWidth = 1275, pageHeight = 1650;  // US letter at 150 dots an inch
+
+const port = 20000 + Math.floor(Math.random() * 20000);
+const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
+                                 '--directory', webDir], {stdio: 'ignore'});
+const wait = {timeout: 120000};
+const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-page-'));
+
+let failed = false;
+function check(name, ok, detail) {
+  console.log(`${name}: ${ok ? 'ok' : 'FAILED ' + (detail || '')}`);
+  if (!ok) failed = true;
+}
+
+async function open(context, query, before) {
+  const page = await context.newPage();
+  await page.setViewport({width: 1280, height: 800});
+  if (before) await page.evaluateOnNewDocument(before);
+  const client = await page.target().createCDPSession();
+  await client.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
+  for (let tries = 0;; ++tries) {
+    try {
+      await page.goto(`http://127.0.0.1:${port}/?mute${query || ''}`);
+      return page;
+    } catch (e) {
+      if (tries > 50) throw e;
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  }
+}
+
+// The distinct colours on the game's canvas once it shows the graphics
+// screen, as 0xRRGGBB numbers.
+async function screenColours(page) {
+  await page.waitForFunction(() => {
+    const canvas = document.getElementById('screen');
+    return canvas && canvas.width === 320 && zunWeb.firstFrameMs > 0;
+  }, wait);
+  return page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    const colours = new Set();
+    for (let i = 0; i < data.length; i += 4) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
+    return [...colours];
+  });
+}
+
+// Changes the colour control once the game offers it; true when the canvas
+// soon shows none of the colours it showed before but black (the sets share
+// only black).
+async function chooseColours(page, name, before) {
+  await page.waitForFunction(() => !document.getElementById('colours').disabled, wait);
+  await page.select('#colours', name);
+  return page.waitForFunction((before) => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let other = false;
+    for (let i = 0; i < data.length; i += 4) {
+      const colour = data[i] << 16 | data[i + 1] << 8 | data[i + 2];
+      if (colour !== 0 && before.indexOf(colour) >= 0) return false;
+      if (colour !== 0) other = true;
+    }
+    return other;
+  }, {timeout: 10000}, before).then(() => true, () => false);
+}
+
+const hex = (colours) => colours.map((c) => c.toString(16)).join(',');
+
+async function downloaded(pattern) {
+  for (let i = 0; i < 200; ++i) {
+    const name = fs.readdirSync(downloads).find((n) => pattern.test(n));
+    if (name) return fs.readFileSync(path.join(downloads, name));
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  return null;
+}
+
+const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
+                                        args: ['--no-sandbox']});
+try {
+  const context = await browser.createIncognitoBrowserContext();
+  let page = await open(context, `&keys=${encodeURIComponent(keys)}`);
+  // Earlier printouts that fill the storage: the new one makes room.
+  await page.waitForFunction(() => window.zunWeb && zunWeb.storage && window.FS, wait);
+  await page.evaluate(() => {
+    FS.mkdirTree('/player/printouts');
+    for (let i = 0; i < 8; ++i) {
+      const file = `/player/printouts/2000-01-01_00-00-0${i}.png`;
+      FS.writeFile(file, new Uint8Array(300000));
+      FS.utime(file, 946684800000 + i * 1000, 946684800000 + i * 1000);
+    }
+  });
+
+  // The printout panel with the page's picture.
+  await page.waitForFunction(() => !document.getElementById('printout').hidden, wait);
+  const picture = await page.evaluate(async () => {
+    const image = document.querySelector('#printout-pages img');
+    await image.decode();
+    const canvas = document.createElement('canvas');
+    canvas.width = image.naturalWidth;
+    canvas.height = image.naturalHeight;
+    const context = canvas.getContext('2d');
+    context.drawImage(image, 0, 0);
+    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+    let ink = 0, white = 0;
+    for (let i = 0; i < data.length; i += 4) {
+      if (data[i] < 64 && data[i + 1] < 64 && data[i + 2] < 64) ++ink;
+      if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) ++white;
+    }
+    return {pages: document.querySelectorAll('#printout-pages img').length,
+            width: image.naturalWidth, height: image.naturalHeight, ink: ink, white: white};
+  });
+  check('the printout panel shows one page', picture.pages === 1, `${picture.pages} pages`);
+  check('the page picture is US letter at 150 dots an inch',
+        picture.width === pageWidth && picture.height === pageHeight,
+        `${picture.width}x${picture.height}`);
+  check('the page has ink on white paper',
+        picture.ink > 10000 && picture.white > picture.width * picture.height / 2,
+        `${picture.ink} ink and ${picture.white} white pixels`);
+  const kept = await page.evaluate(() => {
+    const file = '/player/printouts/' + zunPrintout.pages[0].name + '.png';
+    try {
+      return {file: file, size: FS.stat(file).size};
+    } catch (e) {
+      return {file: file, size: 0};
+    }
+  });
+  check('the page picture is kept in the play folder', kept.size > 1000,
+        `${kept.file}: ${kept.size} bytes`);
+  const folder = await page.evaluate(() => {
+    const names = FS.readdir('/player/printouts').filter((n) => n[0] !== '.');
+    const bytes = names.reduce((sum, n) => sum + FS.stat('/player/printouts/' + n).size, 0);
+    return {names: names, bytes: bytes, limit: zunWeb.printoutBytes};
+  });
+  check('old printouts make room in the page\'s storage',
+        folder.bytes <= folder.limit && folder.names.some((n) => n.endsWith('.prn')) &&
+            !folder.names.includes('2000-01-01_00-00-00.png'),
+        `${folder.bytes} bytes in ${folder.names.join(', ')}`);
+
+  // The picture and the printer's file are offered as downloads; a button
+  // lets go of the keyboard once pressed.
+  await page.click('#printout-raw');
+  const raw = await downloaded(/^zun-certificate-.*\.prn$/);
+  check('the printer\'s file is offered', raw && raw.length > 100 && raw[0] === 0x1b && raw[1] === 0x33,
+        raw ? `${raw.length} bytes starting ${raw.subarray(0, 2).toString('hex')}` : 'no download');
+  await page.click('#printout-save');
+  const png = await downloaded(/^zun-certificate-.*\.png$/);
+  check('the page picture is offered as a PNG',
+        png && png.subarray(1, 4).toString() === 'PNG' && png.readUInt32BE(16) === pageWidth,
+        png ? `${png.length} bytes` : 'no download');
+  const focus = await page.evaluate(() => document.activeElement && document.activeElement.tagName);
+  check('a pressed button does not keep the keyboard', focus !== 'BUTTON', focus);
+
+  // The print stylesheet: the page picture alone, on one US letter sheet.
+  const pdf = (await page.pdf({preferCSSPageSize: true, printBackground: true})).toString('latin1');
+  const sheets = (pdf.match(/\/Type\s*\/Page[^s]/g) || []).length;
+  const letter = /\/MediaBox\s*\[\s*0 0 612 792\s*\]/.test(pdf);
+  const image = /\/Subtype\s*\/Image/.test(pdf);
+  check('printing gives the page picture on one US letter sheet', sheets === 1 && letter && image,
+        `${sheets} sheets, letter ${letter}, picture ${image}`);
+
+  await page.click('#printout-close');
+  check('the panel closes',
+        await page.evaluate(() => document.getElementById('printout').hidden), 'still shown');
+
+  // Colours: at once, and again after a reload.
+  const usual = await screenColours(page);
+  check('the colour control recolours the game at once',
+        await chooseColours(page, 'contrast', usual), `still ${hex(await screenColours(page))}`);
+  await page.close();
+  page = await open(context);
+  const reloaded = await screenColours(page);
+  const value = await page.evaluate(() => document.getElementById('colours').value);
+  check('the colour choice is kept across a reload',
+        value === 'contrast' && await chooseColours(page, 'cga', reloaded),
+        `the control shows ${value}; ${hex(reloaded)} then ${hex(await screenColours(page))}`);
+
+  // Sound: turned on live (the ?mute visit has no audio context yet), and
+  // off again with the audio context suspended.
+  await page.click('#mute');
+  const opened = await page.waitForFunction(() => !!zunWeb.audio, {timeout: 10000})
+                     .then(() => true, () => false);
+  await page.click('#mute');
+  const resting = await page.waitForFunction(
+      () => zunWeb.audio && zunWeb.audio.state === 'suspended' && !zunWeb.sounding,
+      {timeout: 10000}).then(() => true, () => false);
+  check('sound turns on and off at once, the audio resting while off', opened && resting,
+        `opened ${opened}, resting ${resting}`);
+  await page.close();
+  await context.close();
+
+  // Without localStorage the controls still work for the visit.
+  const refused = await browser.createIncognitoBrowserContext();
+  page = await open(refused, '', () => {
+    Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
+  });
+  const errors = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  const before = await screenColours(page);
+  check('without localStorage the colour control still works',
+        await chooseColours(page, 'contrast', before),
+        `${hex(before)} then ${hex(await screenColours(page))} ${errors.join(' | ')}`);
+
+  // A key typed into a control is the control's alone.
+  await page.evaluate(() => {
+    window.keysToGame = 0;
+    const push = zunWeb.keys.push;
+    zunWeb.keys.push = function () {
+      ++window.keysToGame;
+      return push.apply(this, arguments);
+    };
+  });
+  await page.focus('#volume');
+  await page.keyboard.press('ArrowLeft');
+  const inControl = await page.evaluate(() => ({keys: window.keysToGame, volume: zunWeb.settings.volume}));
+  await page.evaluate(() => document.activeElement.blur());
+  await page.keyboard.press('ArrowLeft');
+  const toGame = await page.evaluate(() => window.keysToGame);
+  check('a key typed into a control does not reach the game',
+        inControl.keys === 0 && inControl.volume === 95 && toGame === 1,
+        `${JSON.stringify(inControl)}, then ${toGame} to the game`);
+
+  // Full screen from the control bar, the picture staying clear of the bar.
+  await page.click('#fullscreen');
+  const full = await page.waitForFunction(() => !!document.fullscreenElement, {timeout: 10000})
+                   .then(() => true, () => false);
+  const placed = await page.evaluate(() => new Promise((resolve) => setTimeout(() => {
+    const screen = document.getElementById('screen').getBoundingClientRect();
+    const bar = document.getElementById('bar').getBoundingClientRect();
+    resolve({label: document.getElementById('fullscreen').textContent,
+             clear: screen.bottom <= bar.top && screen.height > 0});
+  }, 500)));
+  check('the full screen control works and the picture stays above the bar',
+        full && placed.label === 'Leave full screen' && placed.clear,
+        `full screen ${full}, ${JSON.stringify(placed)}`);
+  await refused.close();
+} catch (e) {
+  check('the page test ran', false, e.stack || String(e));
+} finally {
+  await browser.close();
+  server.kill();
+  fs.rmSync(downloads, {recursive: true, force: true});
+}
+process.exit(failed ? 1 : 0);

@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# Builds the game for the web and plays it in headless Chromium: a whole cycle
+# held against the native headless run's, then the page's storage. Installs
+# what is missing: Debian's chromium, npm and puppeteer-core (into the web
+# build's node/ folder); tools/web-build.sh installs emscripten, and the
+# native tree is built when it lacks the driver.
+#   tools/web-test.sh [WEB_DIR [NATIVE_TREE]]    (build/web and build unless given)
+set -euo pipefail
+top="$(cd "$(dirname "$0")/.." && pwd)"
+web="${1:-$top/build/web}"
+native="${2:-$top/build}"
+# Works with node 20 and drives Debian's chromium through its own protocol.
+puppeteer_version=21.11.0
+started=$SECONDS
+
+install_packages() {
+  if [ "$(id -u)" -eq 0 ]; then
+    as_root=()
+  elif command -v sudo >/dev/null; then
+    as_root=(sudo)
+  else
+    echo "Missing packages ($*) and neither root nor sudo: install them and try again." >&2
+    exit 1
+  fi
+  echo "Installing missing packages: $*"
+  "${as_root[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "$@"
+}
+
+"$top/tools/web-build.sh" "$web"
+web="$(cd "$web" && pwd)"
+
+missing=()
+[ -x /usr/bin/chromium ] || missing+=(chromium)
+command -v node >/dev/null || missing+=(nodejs)
+command -v npm >/dev/null || missing+=(npm)
+[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+
+if [ ! -f "$web/node/node_modules/puppeteer-core/package.json" ]; then
+  echo "Installing puppeteer-core $puppeteer_version into $web/node"
+  mkdir -p "$web/node"
+  [ -f "$web/node/package.json" ] || echo '{"private": true}' > "$web/node/package.json"
+  (cd "$web/node" && npm install --no-audit --no-fund --loglevel=error \
+    "puppeteer-core@$puppeteer_version")
+fi
+
+# The native run needs every program in its game folder, not the driver alone.
+[ -x "$native/game/zungeo" ] || "$top/tools/build.sh" "$native"
+
+echo "Running the web tests"
+status=0
+node "$top/tests/web/cycle.mjs" "$web" "$native/game" || status=1
+node "$top/tests/web/storage.mjs" "$web" || status=1
+if [ $status -ne 0 ]; then
+  echo "The web tests failed" >&2
+  exit 1
+fi
+echo "The web tests passed in $((SECONDS - started)) s, building included"
