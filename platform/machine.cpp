@@ -137,6 +137,10 @@ bool configure(Machine& m, bool allow_window) {
       std::fprintf(stderr, "zun: no window could be opened; running headless\n");
     }
   }
+  if (allow_window && m.headless) {
+    if (std::unique_ptr<Backend> shown = make_shown_headless_backend(given.window))
+      m.backend = std::move(shown);
+  }
   m.clock_origin_ms = m.backend->now_ms();
   m.charged_until_ms = m.clock_origin_ms;
   m.program_start_ms = m.clock_origin_ms;
@@ -427,6 +431,7 @@ void halt() {
   ++m.time_passages;
   const double target = next_event_ms();
   if (m.headless) {
+    m.backend->present(m.adapter);  // only a page shows it
     pass_time_to(target);
     return;
   }

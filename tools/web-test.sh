@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the game for the web and plays it in headless Chromium: a whole cycle
-# held against the native headless run's, then the page's storage. Installs
+# held against the native headless run's, the page's storage, and its printout
+# panel and controls. Installs
 # what is missing: Debian's chromium, npm and puppeteer-core (into the web
 # build's node/ folder); tools/web-build.sh installs emscripten, and the
 # native tree is built when it lacks the driver.
@@ -51,6 +52,7 @@ echo "Running the web tests"
 status=0
 node "$top/tests/web/cycle.mjs" "$web" "$native/game" || status=1
 node "$top/tests/web/storage.mjs" "$web" || status=1
+node "$top/tests/web/page.mjs" "$web" || status=1
 if [ $status -ne 0 ]; then
   echo "The web tests failed" >&2
   exit 1

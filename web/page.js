@@ -3,10 +3,7 @@
 var Module = {
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },
-  onRuntimeInitialized: function () {
-    document.getElementById('notice').textContent =
-        'Click here or press any key for sound. Keys go to the game.';
-  },
+  onRuntimeInitialized: function () { sayReady(false); },
   setStatus: function (text) {
     if (text) document.getElementById('notice').textContent = text;
   },
@@ -15,9 +12,28 @@ var Module = {
   // A printout as pictures of its pages; false when the page cannot show it.
   showPrintout: function (printout) { return showPrintout(printout); },
 };
-window.addEventListener('error', function () {
+// The game ends by unwinding with its exit status: that is no error.
+function isGameEnd(error) { return !!error && error.name === 'ExitStatus'; }
+var stoppedWithError = false;
+window.addEventListener('error', function (event) {
+  if (isGameEnd(event.error)) {
+    event.preventDefault();
+    return;
+  }
+  stoppedWithError = true;
   document.getElementById('notice').textContent = 'The game stopped with an error.';
 });
+window.addEventListener('unhandledrejection', function (event) {
+  if (isGameEnd(event.reason)) event.preventDefault();
+});
+
+// What the notice line says while the game runs: how to get sound, unless
+// there is to be none.
+function sayReady(mute) {
+  if (stoppedWithError || window.zunExitStatus !== undefined) return;
+  document.getElementById('notice').textContent =
+      mute ? 'Keys go to the game.' : 'Click here or press any key for sound. Keys go to the game.';
+}
 
 // Plain words for the game's colour sets; a set without words shows its name.
 var colourWords = {cga: 'Usual', contrast: 'Easy to tell apart'};
@@ -42,6 +58,7 @@ function showSettings(names, now) {
   });
   colours.value = now.colours;
   byId('mute').checked = now.mute;
+  sayReady(now.mute);
   byId('volume').value = String(now.volume);
   ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = false; });
 }
@@ -58,6 +75,7 @@ function letGo(event) { event.currentTarget.blur(); }
   });
   byId('mute').addEventListener('change', function (event) {
     changeSetting('mute', event.currentTarget.checked);
+    sayReady(event.currentTarget.checked);
     letGo(event);
   });
   byId('volume').addEventListener('input', function (event) {

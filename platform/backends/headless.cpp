@@ -21,4 +21,9 @@ class HeadlessBackend : public Backend {
 std::unique_ptr<Backend> make_headless_backend(double start_ms) {
   return std::make_unique<HeadlessBackend>(start_ms);
 }
+
+#ifndef __EMSCRIPTEN__
+// Without a page, a headless machine shows nothing.
+std::unique_ptr<Backend> make_shown_headless_backend(const WindowOptions&) { return nullptr; }
+#endif
 }  // namespace pc

@@ -194,6 +194,24 @@ EM_JS(void, web_run_audio, (int run), {
     zunWeb.audio.suspend();
 });
 
+// Draws the screen on the page's canvas, placed as the page's size allows.
+void show_on_page(const Adapter& adapter, const WindowOptions& options,
+                  std::vector<uint8_t>& rgba) {
+  const Frame frame = render_frame(adapter, options.colour_set);
+  const size_t count = static_cast<size_t>(frame.width) * frame.height;
+  if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < count) return;
+  rgba.resize(count * 4);
+  for (size_t i = 0; i < count; ++i) {
+    const uint32_t pixel = frame.pixels[i];
+    rgba[i * 4] = static_cast<uint8_t>(pixel >> 16);
+    rgba[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
+    rgba[i * 4 + 2] = static_cast<uint8_t>(pixel);
+    rgba[i * 4 + 3] = 255;
+  }
+  const Place place = picture_place(web_page_width(), web_page_height(), options.fill);
+  web_show(rgba.data(), frame.width, frame.height, place.x, place.y, place.width, place.height);
+}
+
 class WebBackend : public Backend {
  public:
   explicit WebBackend(const WindowOptions& options) : options_(options) {
@@ -330,19 +348,7 @@ class WebBackend : public Backend {
     if (now - last_frame_ms_ < kFrameMs) return;
     last_frame_ms_ = now;
     dirty_ = false;
-    const Frame frame = render_frame(adapter_, options_.colour_set);
-    const size_t count = static_cast<size_t>(frame.width) * frame.height;
-    if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < count) return;
-    rgba_.resize(count * 4);
-    for (size_t i = 0; i < count; ++i) {
-      const uint32_t pixel = frame.pixels[i];
-      rgba_[i * 4] = static_cast<uint8_t>(pixel >> 16);
-      rgba_[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
-      rgba_[i * 4 + 2] = static_cast<uint8_t>(pixel);
-      rgba_[i * 4 + 3] = 255;
-    }
-    const Place place = picture_place(web_page_width(), web_page_height(), options_.fill);
-    web_show(rgba_.data(), frame.width, frame.height, place.x, place.y, place.width, place.height);
+    show_on_page(adapter_, options_, rgba_);
   }
 
   void rest_audio_if_silent() {
@@ -368,11 +374,58 @@ class WebBackend : public Backend {
   Speaker speaker_;
 };
 
+// The headless PC in a page: its clock is virtual, as headless everywhere,
+// so a key script plays exactly as natively, while the page still shows the
+// screen and gets its turn once a frame's worth of real time has gone.
+class HeadlessPageBackend : public Backend {
+ public:
+  explicit HeadlessPageBackend(const WindowOptions& options) : options_(options) {}
+
+  double now_ms() override { return now_; }
+
+  void wait_until(double ms, bool) override {
+    if (ms > now_) now_ = ms;
+    const double real = emscripten_get_now();
+    if (real - last_turn_ms_ < kFrameMs) return;
+    last_turn_ms_ = real;
+    if (dirty_ || web_take_resized()) show_on_page(adapter_, options_, rgba_);
+    dirty_ = false;
+    // The script types; the page's own keys are dropped.
+    char code[32];
+    char key[32];
+    while (web_take_key(code, sizeof code, key, sizeof key) >= 0) {
+    }
+    web_rest(real);
+  }
+
+  void poll_events() override {}
+
+  void present(const Adapter& adapter) override {
+    if (same_screen(adapter, adapter_)) return;
+    adapter_ = adapter;
+    dirty_ = true;
+  }
+
+  void speaker(double, int) override {}
+
+ private:
+  WindowOptions options_;
+  Adapter adapter_;
+  std::vector<uint8_t> rgba_;
+  bool dirty_ = true;
+  double now_ = 0;
+  double last_turn_ms_ = -kFrameMs;
+};
+
 }  // namespace
 
 // The page makes the page's window; it is always there.
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
   return std::make_unique<WebBackend>(options);
+}
+
+std::unique_ptr<Backend> make_shown_headless_backend(const WindowOptions& options) {
+  return std::make_unique<HeadlessPageBackend>(options);
 }
 
 }  // namespace pc

@@ -41,9 +41,14 @@ var zunWeb = {
   if (script !== null) Module['arguments'].push('--keys', '/keys.txt');
   var mute = params.get('mute') !== null;
   if (mute) Module['arguments'].push('--mute');
+  // As the headless PC everywhere: the clock virtual from ?clock= (12:00:00
+  // unless given), so that a key script plays exactly as it does natively.
+  if (params.get('headless') !== null) Module['arguments'].push('--headless');
+  var clock = params.get('clock');
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['ZUN_SHOTS'] = '/shots';
+    if (clock !== null) ENV['ZUN_CLOCK'] = clock;
     FS.mkdir('/shots');
     if (script !== null) FS.writeFile('/keys.txt', script);
     zunWeb.openStorage();

@@ -80,13 +80,10 @@ try {
     if (message.type() === 'log') printed.push(message.text());
     if (message.type() === 'error') complaints.push(message.text());
   });
-  // The page's runtime ends the game by throwing its ExitStatus past the
-  // last wait, which the page reports; only other errors count.
-  page.on('pageerror', (error) => {
-    if (!/^ExitStatus/.test(String(error))) complaints.push(String(error));
-  });
-  await open(page, `${server.url}?mute&keys=${encodeURIComponent(keys)}`);
-  // With a window the game runs in real time, the title and every pause too.
+  page.on('pageerror', (error) => complaints.push(String(error)));
+  // The page's headless PC: the virtual clock from 12:00:00 as natively, so
+  // the same script draws the same questions.
+  await open(page, `${server.url}?headless&keys=${encodeURIComponent(keys)}`);
   await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: longWait});
 
   const status = await page.evaluate(() => window.zunExitStatus);

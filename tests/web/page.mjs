@@ -4,22 +4,19 @@
 // and prints one US letter sheet; the colour control recolours the game at
 // once and is kept across a reload, and still works when localStorage is
 // refused.
-// Not part of ./test: it needs a web build, Chromium and puppeteer-core.
 //   node tests/web/page.mjs WEB_DIR
 // Exit status 0 when every check passes, 1 otherwise.
-import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {createRequire} from 'node:module';
+import {launch, longWait, needWebBuild, open, serve} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
   console.error('usage: node tests/web/page.mjs WEB_DIR');
   process.exit(2);
 }
-const require = createRequire(path.join(path.resolve(webDir), 'node', 'package.json'));
-const puppeteer = require('puppeteer-core');
+const puppeteer = needWebBuild(webDir);
 
 // The names, the doorbell, the states quiz (no instructions, mode 1, left
 // at its first question), then the certificate: past it, a printout, on an
@@ -27,10 +24,8 @@ const puppeteer = require('puppeteer-core');
 const keys = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{esc}kyYkk';
 const pageWidth = 1275, pageHeight = 1650;  // US letter at 150 dots an inch
 
-const port = 20000 + Math.floor(Math.random() * 20000);
-const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
-                                 '--directory', webDir], {stdio: 'ignore'});
-const wait = {timeout: 120000};
+const wait = {timeout: longWait};
+let server = null;
 const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-page-'));
 
 let failed = false;
@@ -39,21 +34,14 @@ function check(name, ok, detail) {
   if (!ok) failed = true;
 }
 
-async function open(context, query, before) {
+async function openPage(context, query, before) {
   const page = await context.newPage();
   await page.setViewport({width: 1280, height: 800});
   if (before) await page.evaluateOnNewDocument(before);
   const client = await page.target().createCDPSession();
   await client.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
-  for (let tries = 0;; ++tries) {
-    try {
-      await page.goto(`http://127.0.0.1:${port}/?mute${query || ''}`);
-      return page;
-    } catch (e) {
-      if (tries > 50) throw e;
-      await new Promise((resolve) => setTimeout(resolve, 100));
-    }
-  }
+  await open(page, `${server.url}?mute${query || ''}`);
+  return page;
 }
 
 // The distinct colours on the game's canvas once it shows the graphics
@@ -102,11 +90,12 @@ async function downloaded(pattern) {
   return null;
 }
 
-const browser = await puppeteer.launch({executablePath: '/usr/bin/chromium', headless: 'new',
-                                        args: ['--no-sandbox']});
+let browser = null;
 try {
+  server = await serve(webDir);
+  browser = await launch(puppeteer);
   const context = await browser.createIncognitoBrowserContext();
-  let page = await open(context, `&keys=${encodeURIComponent(keys)}`);
+  let page = await openPage(context, `&keys=${encodeURIComponent(keys)}`);
   // Earlier printouts that fill the storage: the new one makes room.
   await page.waitForFunction(() => window.zunWeb && zunWeb.storage && window.FS, wait);
   await page.evaluate(() => {
@@ -195,7 +184,7 @@ try {
   check('the colour control recolours the game at once',
         await chooseColours(page, 'contrast', usual), `still ${hex(await screenColours(page))}`);
   await page.close();
-  page = await open(context);
+  page = await openPage(context);
   const reloaded = await screenColours(page);
   const value = await page.evaluate(() => document.getElementById('colours').value);
   check('the colour choice is kept across a reload',
@@ -218,7 +207,7 @@ try {
 
   // Without localStorage the controls still work for the visit.
   const refused = await browser.createIncognitoBrowserContext();
-  page = await open(refused, '', () => {
+  page = await openPage(refused, '', () => {
     Object.defineProperty(window, 'localStorage', {get() { throw new DOMException('refused', 'SecurityError'); }});
   });
   const errors = [];
@@ -264,8 +253,8 @@ try {
 } catch (e) {
   check('the page test ran', false, e.stack || String(e));
 } finally {
-  await browser.close();
-  server.kill();
+  if (browser) await browser.close().catch(() => {});
+  if (server) server.stop();
   fs.rmSync(downloads, {recursive: true, force: true});
 }
 process.exit(failed ? 1 : 0);
