@@ -1,8 +1,9 @@
 // Measures the web page: what it downloads (each file, and gzipped), the
 // time from loading it to the first frame drawn (median of 5 loads), and
 // Chromium's processor share, all its processes together, while the game
-// waits at the name entry and in the garage menu, against a blank page;
-// muted, and once with sound, whose audio context rests while silent.
+// waits at the name entry, in the garage menu and at a states quiz question,
+// against a blank page; muted, and once with sound, whose audio context rests
+// while silent.
 //   node bench/web_measure.mjs WEB_DIR
 // Needs the web build with puppeteer-core in WEB_DIR/node (tools/web-test.sh).
 import fs from 'node:fs';
@@ -120,6 +121,7 @@ async function waiting(server, label, query, keys) {
 
 const names = '{shot names}';
 const menu = 'Ann{enter}Lee{enter}x{shot menu}';
+const question = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{shot question}';
 let server = null;
 try {
   downloadSizes();
@@ -128,6 +130,7 @@ try {
   await waiting(server, 'a blank page', null, '');
   await waiting(server, 'name entry, muted', 'mute&', names);
   await waiting(server, 'garage menu, muted', 'mute&', menu);
+  await waiting(server, 'a states quiz question, muted', 'mute&', question);
   await waiting(server, 'name entry, with sound', '', names);
   await waiting(server, 'garage menu, with sound', '', menu);
 } catch (e) {
