@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, when they are missing.
+# Installs the Debian packages the build needs, or the packages named, when
+# they are missing.
+#   tools/install-deps.sh [PACKAGE...]
 set -euo pipefail
 
 packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libcairo2-dev xvfb
           nlohmann-json3-dev
           clang libfuzzer-14-dev)  # the fuzz targets (tools/fuzz.sh)
+[ $# -eq 0 ] || packages=("$@")
 
 missing=()
 for package in "${packages[@]}"; do

@@ -10,12 +10,7 @@ mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
 "$top/tools/install-deps.sh"
-if ! command -v emcmake >/dev/null; then
-  echo "Installing emscripten"
-  if [ "$(id -u)" -eq 0 ]; then as_root=(); else as_root=(sudo); fi
-  "${as_root[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq emscripten
-fi
+command -v emcmake >/dev/null || "$top/tools/install-deps.sh" emscripten
 # Debian's emscripten needs Debian's node modules, whichever node is on PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 

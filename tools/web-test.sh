@@ -14,20 +14,6 @@ native="${2:-$top/build}"
 puppeteer_version=21.11.0
 started=$SECONDS
 
-install_packages() {
-  if [ "$(id -u)" -eq 0 ]; then
-    as_root=()
-  elif command -v sudo >/dev/null; then
-    as_root=(sudo)
-  else
-    echo "Missing packages ($*) and neither root nor sudo: install them and try again." >&2
-    exit 1
-  fi
-  echo "Installing missing packages: $*"
-  "${as_root[@]}" apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive "${as_root[@]}" apt-get install -y -qq "$@"
-}
-
 "$top/tools/web-build.sh" "$web"
 web="$(cd "$web" && pwd)"
 
@@ -35,7 +21,7 @@ missing=()
 [ -x /usr/bin/chromium ] || missing+=(chromium)
 command -v node >/dev/null || missing+=(nodejs)
 command -v npm >/dev/null || missing+=(npm)
-[ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+[ ${#missing[@]} -eq 0 ] || "$top/tools/install-deps.sh" "${missing[@]}"
 
 if [ ! -f "$web/node/node_modules/puppeteer-core/package.json" ]; then
   echo "Installing puppeteer-core $puppeteer_version into $web/node"
