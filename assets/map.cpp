@@ -33,9 +33,12 @@ constexpr double kLeastAnchorDepth = 1.5;
 // capital: the rest keeps the warp gentle.
 constexpr double kAnchorShare = 0.8;
 // Islands and bits of coast smaller than this are dropped; larger ones are
-// joined to their state across at most kLongestBridge pixels of water.
-constexpr int kSmallestPart = 12;
+// joined to their state across at most kLongestBridge pixels of water, or
+// else across a neck of at most kLongestNeck pixels of a neighbour. 7 keeps
+// Virginia's Eastern Shore (11 pixels) and western Maryland (7).
+constexpr int kSmallestPart = 7;
 constexpr int kLongestBridge = 6;
+constexpr int kLongestNeck = 4;
 // Pieces of a state's inside cut off by its borders that are smaller than
 // this become border; larger ones are joined again.
 constexpr int kSmallestInside = 6;
@@ -303,9 +306,85 @@ int label_parts(Keep keep, std::vector<int>& part) {
 
 int point_index(const state_row& row) { return row.y * kWidth + row.x; }
 
-// Keeps each state's part around its point; joins larger parts to it over
-// the shortest way through water (Michigan's peninsulas meet at the
-// Straits), and drops the rest.
+// A part too small to keep goes into the sea when it touches water, else
+// to the state it shares the most edges with.
+void drop_part(std::array<int8_t, kPixels>& region, const std::vector<int>& part, int p) {
+  std::vector<int> edges(kStateCount, 0);
+  bool wet = false;
+  for (int i = 0; i < kPixels; ++i) {
+    if (part[i] != p) continue;
+    for (const auto& d : kStep4) {
+      const int x = i % kWidth + d[0], y = i / kWidth + d[1];
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) {
+        wet = true;
+        continue;
+      }
+      const int n = y * kWidth + x;
+      if (part[n] == p) continue;
+      if (region[n] < 0) wet = true;
+      if (region[n] >= 0 && region[n] != region[i]) ++edges[region[n]];
+    }
+  }
+  const int8_t to =
+      wet ? -1 : static_cast<int8_t>(std::max_element(edges.begin(), edges.end()) - edges.begin());
+  for (int i = 0; i < kPixels; ++i) {
+    if (part[i] == p) region[i] = to;
+  }
+}
+
+// The shortest way from the home part to another part of at least
+// kSmallestPart pixels, through at most `longest` pixels that `crossable`
+// allows; empty when there is none. The way's first pixel is the one beside
+// the part reached.
+template <typename Crossable>
+std::vector<int> find_bridge(const std::vector<int>& part, const std::vector<int>& sizes, int home,
+                             int longest, Crossable crossable) {
+  std::vector<int> from(kPixels, -2);
+  std::vector<int> steps(kPixels, 0);
+  std::deque<int> queue;
+  for (int i = 0; i < kPixels; ++i) {
+    if (part[i] == home) {
+      from[i] = -1;
+      queue.push_back(i);
+    }
+  }
+  while (!queue.empty()) {
+    const int i = queue.front();
+    queue.pop_front();
+    for (const auto& d : kStep4) {
+      const int x = i % kWidth + d[0], y = i / kWidth + d[1];
+      if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
+      const int n = y * kWidth + x;
+      if (from[n] != -2) continue;
+      if (part[n] >= 0 && part[n] != home && sizes[part[n]] >= kSmallestPart) {
+        std::vector<int> way;
+        for (int w = i; w >= 0 && part[w] != home; w = from[w]) way.push_back(w);
+        return way;
+      }
+      if (part[n] >= 0 || steps[i] >= longest || !crossable(n)) continue;
+      from[n] = i;
+      steps[n] = steps[i] + 1;
+      queue.push_back(n);
+    }
+  }
+  return {};
+}
+
+// Whether the pixels of state s, less those in `taken`, still make one part.
+bool stays_whole(const std::array<int8_t, kPixels>& region, int s, const std::vector<int>& taken) {
+  std::vector<uint8_t> gone(kPixels, 0);
+  for (int i : taken) gone[i] = 1;
+  std::vector<int> part;
+  return label_parts([&](int i) { return region[i] == s && !gone[i]; }, part) <= 1;
+}
+
+// Keeps each state's part around its point and joins its other parts of
+// kSmallestPart pixels or more to it: over the shortest way through water
+// (Michigan's peninsulas meet at the Straits, Virginia's Eastern Shore
+// across the bay's mouth), or else over a neck of a few pixels of a
+// neighbour that stays whole (western Maryland). The rest is dropped: into
+// the sea where it touches water, else to the neighbour it borders most, so
+// that no lake opens where there is land.
 void join_or_drop_parts(std::array<int8_t, kPixels>& region) {
   for (int s = 0; s < kStateCount; ++s) {
     for (int round = 0; round < 8; ++round) {
@@ -318,46 +397,20 @@ void join_or_drop_parts(std::array<int8_t, kPixels>& region) {
       for (int i = 0; i < kPixels; ++i) {
         if (part[i] >= 0) ++sizes[part[i]];
       }
-      // Breadth first from the home part through water; the first other
-      // large part reached is joined along the way found.
-      std::vector<int> from(kPixels, -2);
-      std::deque<int> queue;
-      for (int i = 0; i < kPixels; ++i) {
-        if (part[i] == home) {
-          from[i] = -1;
-          queue.push_back(i);
-        }
+      std::vector<int> way =
+          find_bridge(part, sizes, home, kLongestBridge, [&](int n) { return region[n] == -1; });
+      if (way.empty()) {
+        way = find_bridge(part, sizes, home, kLongestNeck, [&](int n) { return region[n] >= 0; });
+        const bool donors_whole = std::all_of(
+            way.begin(), way.end(), [&](int i) { return stays_whole(region, region[i], way); });
+        if (!donors_whole) way.clear();
       }
-      std::vector<int> steps(kPixels, 0);
-      int reached = -1;
-      while (!queue.empty() && reached < 0) {
-        const int i = queue.front();
-        queue.pop_front();
-        if (steps[i] > kLongestBridge) continue;
-        for (const auto& d : kStep4) {
-          const int x = i % kWidth + d[0], y = i / kWidth + d[1];
-          if (x < 0 || y < 0 || x >= kWidth || y >= kHeight) continue;
-          const int n = y * kWidth + x;
-          if (from[n] != -2) continue;
-          if (part[n] >= 0 && part[n] != home && sizes[part[n]] >= kSmallestPart) {
-            from[n] = i;
-            reached = n;
-            break;
-          }
-          if (region[n] != -1) continue;
-          from[n] = i;
-          steps[n] = steps[i] + 1;
-          queue.push_back(n);
-        }
-      }
-      if (reached >= 0) {
-        for (int i = from[reached]; i >= 0 && part[i] != home; i = from[i]) {
-          region[i] = static_cast<int8_t>(s);
-        }
+      if (!way.empty()) {
+        for (int i : way) region[i] = static_cast<int8_t>(s);
         continue;  // label again: the joined part is home now
       }
-      for (int i = 0; i < kPixels; ++i) {
-        if (part[i] >= 0 && part[i] != home) region[i] = -1;
+      for (int p = 0; p < parts; ++p) {
+        if (p != home) drop_part(region, part, p);
       }
       break;
     }

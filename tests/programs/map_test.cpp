@@ -153,6 +153,24 @@ TEST_F(MapTest, EveryPointHasABlockOfItsOwnInside) {
   }
 }
 
+// Pieces that this scale cuts off from their state stay with it rather than
+// turning into sea, a lake or a neighbour.
+TEST_F(MapTest, PiecesCutOffAtThisScaleStayWithTheirState) {
+  const struct {
+    const char* state;
+    int x, y;
+    const char* piece;
+  } kPieces[] = {
+      {"MARYLAND", 253, 81, "its western end"},
+      {"VIRGINIA", 278, 91, "its Eastern Shore"},
+  };
+  for (const auto& piece : kPieces) {
+    const int at = state_at(piece.y * kWidth + piece.x);
+    EXPECT_TRUE(at >= 0 && std::string(kStateRows[at].name) == piece.state)
+        << piece.state << " has lost " << piece.piece << " at " << piece.x << "," << piece.y;
+  }
+}
+
 TEST_F(MapTest, OutlineStaysInItsFrameAndOutOfTheQuizsPlaces) {
   load_screen_file(kMapPath);
   for (int i = 0; i < kPixels; ++i) {
