@@ -112,7 +112,8 @@ export async function launch(puppeteer, args = []) {
       headless: 'new',
       timeout: 120000,
       protocolTimeout: longWait,
-      args: ['--no-sandbox', ...args],
+      // Root in a container: no sandbox, and /dev/shm may be too small for it.
+      args: ['--no-sandbox', '--disable-dev-shm-usage', ...args],
     });
   } catch (e) {
     throw new Error(`Chromium (${chromiumPath}) did not start: ${String(e.message || e)}`);
