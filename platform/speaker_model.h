@@ -16,6 +16,10 @@ constexpr double kSpeakerRampMs = 2.0;
 constexpr double kSpeakerHighestHz = 20000.0;
 constexpr double kSpeakerLowestHz = 20.0;
 
+// Changes waiting beyond this many mean the sound output has stopped taking
+// samples; a backend then drops them.
+constexpr std::size_t kMaxPendingChanges = 1 << 16;
+
 // The speaker starts sounding at the timer divisor at ms, or stops (0).
 struct SpeakerChange {
   double ms;

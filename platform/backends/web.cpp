@@ -16,16 +16,11 @@
 namespace pc {
 namespace {
 
-constexpr double kFrameMs = 1000.0 / 60.0;
-// The audio context rests once the speaker has been silent this long: a
-// running one costs the player's processor even when silent.
-constexpr double kAudioRestMs = 500.0;
 constexpr int kBufferSamples = 1024;
 // Changes are played this long after their time, so that a whole buffer's
 // worth of them is known when it is filled.
 constexpr double kExtraLagMs = 10.0;
 constexpr double kResyncMs = 60.0;
-constexpr size_t kMaxPendingChanges = 1 << 16;
 
 struct Speaker {
   std::vector<SpeakerChange> changes;

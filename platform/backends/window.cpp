@@ -29,15 +29,11 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTitle[] = "Zun's USA Geography";
 // The window opens at three units of 320x240 unless asked otherwise.
 constexpr int kStartUnits = 3;
-constexpr double kFrameMs = 1000.0 / 60.0;
 // How long the title bar tells of a saved screenshot.
 constexpr double kTitleNoticeMs = 3000.0;
 // A player's screenshot is 4:3 like the window.
 constexpr int kShotWidth = 640;
 constexpr int kShotHeight = 480;
-// The sound card rests once the speaker has been silent this long; a tune's
-// rests between notes are shorter.
-constexpr double kAudioRestMs = 500.0;
 // A program that polls the keyboard in a tight loop should not pay for a
 // round trip to the display server on every poll.
 constexpr double kPumpIntervalMs = 1.0;
@@ -49,8 +45,6 @@ constexpr int kBufferSamples = 480;  // 10 ms
 constexpr double kExtraLagMs = 6.0;
 // The sound card's clock and ours drift apart; beyond this the sound jumps.
 constexpr double kResyncMs = 40.0;
-// Events beyond this are a sound card that has stopped taking samples.
-constexpr size_t kMaxPendingChanges = 1 << 16;
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
