@@ -1,10 +1,9 @@
 #!/usr/bin/env bash
 # Builds the game for the web and plays it in headless Chromium: a whole cycle
 # held against the native headless run's, the page's storage, and its printout
-# panel and controls. Installs
-# what is missing: Debian's chromium, npm and puppeteer-core (into the web
-# build's node/ folder); tools/web-build.sh installs emscripten, and the
-# native tree is built when it lacks the driver.
+# panel and controls. Installs what is missing: Debian's chromium, npm and
+# puppeteer-core (into the web build's node/ folder); tools/web-build.sh
+# installs emscripten, and the native tree is built when it lacks the driver.
 #   tools/web-test.sh [WEB_DIR [NATIVE_TREE]]    (build/web and build unless given)
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
