@@ -27,13 +27,26 @@ window.addEventListener('unhandledrejection', function (event) {
   if (isGameEnd(event.reason)) event.preventDefault();
 });
 
-// What the notice line says while the game runs: how to get sound, unless
+// What the notice line says while the game runs: how to get sound, until
+// the player has pressed a key or clicked (the browser's rule), or when
 // there is to be none.
+var soundAllowed = false;
+var muted = false;
 function sayReady(mute) {
+  muted = mute;
   if (stoppedWithError || window.zunExitStatus !== undefined) return;
   document.getElementById('notice').textContent =
-      mute ? 'Keys go to the game.' : 'Click here or press any key for sound. Keys go to the game.';
+      mute || soundAllowed ? 'Keys go to the game.'
+                           : 'Click here or press any key for sound. Keys go to the game.';
 }
+['keydown', 'pointerdown'].forEach(function (name) {
+  window.addEventListener(name, function allow() {
+    window.removeEventListener(name, allow);
+    if (soundAllowed) return;
+    soundAllowed = true;
+    if (byId('notice').textContent.indexOf('for sound') >= 0) sayReady(muted);
+  });
+});
 
 // Plain words for the game's colour sets; a set without words shows its name.
 var colourWords = {cga: 'Usual', contrast: 'Easy to tell apart'};
