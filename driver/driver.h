@@ -54,6 +54,8 @@ bool choose_play_folder(const std::string& game, const std::string& dir, bool cr
 // The record for the teacher: results.csv in the play folder
 
 constexpr const char* kResultsFile = "results.csv";
+constexpr const char* kResultsHeader = "time,first name,last name,activity,right,asked";
+constexpr int kResultsFields = 6;
 
 // The numbers an activity left, as far as they could be read.
 struct Score {
@@ -65,6 +67,8 @@ struct Score {
 // Reads the names from out.dat and, when `fresh_in_dat`, the numbers from
 // in.dat of the current folder; whatever is missing stays empty.
 Score read_score(bool fresh_in_dat);
+// Whether a spreadsheet would take the cell for a formula.
+bool reads_as_formula(const std::string& text);
 // One field as CSV writes it: quoted when it holds a comma, a quote, a line
 // end or a blank at either end.
 std::string csv_field(const std::string& text);

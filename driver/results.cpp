@@ -17,8 +17,6 @@ namespace {
 
 // Far more than the hand-off files ever hold; a larger one is read this far.
 constexpr std::size_t kHandOffLimit = 64 * 1024;
-constexpr const char* kHeader = "time,first name,last name,activity,right,asked";
-constexpr int kHeaderFields = 6;
 
 std::string read_file(const char* path, std::size_t limit, bool& opened) {
   std::string bytes;
@@ -85,15 +83,11 @@ Score read_score(bool fresh_in_dat) {
   return score;
 }
 
-namespace {
-
 // A spreadsheet takes a cell that starts with one of these for a formula,
 // which a name from out.dat must never become.
 bool reads_as_formula(const std::string& text) {
   return !text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos;
 }
-
-}  // namespace
 
 std::string csv_field(const std::string& raw) {
   const std::string text = reads_as_formula(raw) ? "'" + raw : raw;
@@ -108,52 +102,6 @@ std::string csv_field(const std::string& raw) {
   return field + "\"";
 }
 
-std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
-  std::vector<std::vector<std::string>> rows;
-  std::vector<std::string> row;
-  std::string field;
-  bool in_quotes = false;
-  bool row_started = false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const char c = text[i];
-    if (in_quotes) {
-      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-        field += '"';
-        ++i;
-      } else if (c == '"') {
-        in_quotes = false;
-      } else {
-        field += c;
-      }
-      continue;
-    }
-    if (c == '"') {
-      in_quotes = true;
-      row_started = true;
-    } else if (c == ',') {
-      row.push_back(field);
-      field.clear();
-      row_started = true;
-    } else if (c == '\n' || c == '\r') {
-      if (row_started || !field.empty()) {
-        row.push_back(field);
-        rows.push_back(row);
-      }
-      row.clear();
-      field.clear();
-      row_started = false;
-    } else {
-      field += c;
-      row_started = true;
-    }
-  }
-  if (row_started || !field.empty()) {
-    row.push_back(field);
-    rows.push_back(row);
-  }
-  return rows;
-}
-
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error) {
   std::FILE* file = std::fopen(path.c_str(), "ab");
@@ -163,7 +111,7 @@ bool append_result(const std::string& path, const std::string& activity, const S
   }
   std::string line;
   const long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
-  if (before == 0) line = std::string(kHeader) + "\n";
+  if (before == 0) line = std::string(kResultsHeader) + "\n";
   line += local_time_now() + "," + csv_field(score.first_name) + "," + csv_field(score.last_name) +
           "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
           "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
@@ -177,39 +125,6 @@ bool append_result(const std::string& path, const std::string& activity, const S
     return false;
   }
   return true;
-}
-
-int print_results(const std::string& path) {
-  bool opened = false;
-  const std::string text = read_file(path.c_str(), static_cast<std::size_t>(-1), opened);
-  std::vector<std::vector<std::string>> rows = parse_csv(text);
-  const bool has_header =
-      !rows.empty() && rows.front().size() == kHeaderFields && rows.front().front() == "time";
-  if (!has_header) rows.insert(rows.begin(), parse_csv(kHeader).front());
-  if (rows.size() < 2) {
-    std::printf("No results yet in %s\n", path.c_str());
-    return 0;
-  }
-  std::vector<std::size_t> widths;
-  for (const auto& row : rows) {
-    if (widths.size() < row.size()) widths.resize(row.size(), 0);
-    for (std::size_t i = 0; i < row.size(); ++i) widths[i] = std::max(widths[i], row[i].size());
-  }
-  for (const auto& row : rows) {
-    std::string line;
-    for (std::size_t i = 0; i < row.size(); ++i) {
-      // Line ends inside a field would break the table's rows.
-      std::string cell = row[i];
-      if (cell.size() > 1 && cell.front() == '\'' && reads_as_formula(cell.substr(1)))
-        cell.erase(0, 1);
-      std::replace_if(
-          cell.begin(), cell.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-      line += cell;
-      if (i + 1 < row.size()) line += std::string(widths[i] - cell.size() + 2, ' ');
-    }
-    std::printf("%s\n", line.c_str());
-  }
-  return 0;
 }
 
 }  // namespace driver
