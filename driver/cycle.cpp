@@ -93,24 +93,21 @@ struct InDatState {
   bool exists = false;
   timespec modified{};
   off_t size = 0;
+  ino_t inode = 0;
   std::string bytes;
 };
 
 InDatState look_at_in_dat() {
   InDatState state;
-  const std::string path = pc::host_path("in.dat");
+  const std::string path = pc::written_path("in.dat");
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return state;
   state.exists = true;
   state.modified = info.st_mtim;
   state.size = info.st_size;
-  if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-    char chunk[256];
-    std::size_t got = 0;
-    while ((got = std::fread(chunk, 1, sizeof chunk, file)) > 0 && state.bytes.size() < 65536)
-      state.bytes.append(chunk, got);
-    std::fclose(file);
-  }
+  state.inode = info.st_ino;
+  std::string ignored;
+  pc::read_host_file(path, 65536, state.bytes, ignored);
   return state;
 }
 
@@ -119,7 +116,7 @@ bool rewritten(const InDatState& before, const InDatState& after) {
   if (!before.exists) return true;
   return before.modified.tv_sec != after.modified.tv_sec ||
          before.modified.tv_nsec != after.modified.tv_nsec || before.size != after.size ||
-         before.bytes != after.bytes;
+         before.inode != after.inode || before.bytes != after.bytes;
 }
 
 bool write_nothing_asked() {
@@ -127,8 +124,11 @@ bool write_nothing_asked() {
   std::FILE* file = pc::dos_open("in.dat", "wb");
   if (!file) return false;
   const std::size_t length = sizeof kNothingAsked - 1;
-  const bool written = std::fwrite(kNothingAsked, 1, length, file) == length;
-  return std::fclose(file) == 0 && written;
+  if (std::fwrite(kNothingAsked, 1, length, file) != length) {
+    pc::dos_discard(file);
+    return false;
+  }
+  return pc::dos_close(file);
 }
 
 // Runs an outside activity's program file as a child in the play folder
@@ -209,11 +209,18 @@ int play_activity(const Activity& activity, const std::string& game, const Optio
   return kGoOn;
 }
 
-void record(const Activity& activity, const InDatState& before) {
-  const Score score = read_score(rewritten(before, look_at_in_dat()));
-  std::error_code ignored;
-  const std::string path = (std::filesystem::current_path(ignored) / kResultsFile).string();
+// One line in the record for a round the activity finished; a round whose
+// names or numbers cannot be read is said and left out, never recorded
+// with blanks in their place.
+void record(const Activity& activity, Score score, const InDatState& before,
+            const Folders& folders) {
   std::string error;
+  if (rewritten(before, look_at_in_dat()) && !read_numbers(score, error)) {
+    std::fprintf(stderr, "zungeo: this round of %s is not in the results file: %s\n",
+                 activity.label, error.c_str());
+    return;
+  }
+  const std::string path = (std::filesystem::path(folders.play) / kResultsFile).string();
   if (!append_result(path, activity.label, score, error))
     std::fprintf(stderr, "zungeo: cannot add to the results file %s: %s\n", path.c_str(),
                  error.c_str());
@@ -243,28 +250,33 @@ int run_menu(const char* argument, const Options& options) {
 
 }  // namespace
 
-int run_cycle(const std::string& game, const Options& options) {
+int run_cycle(const Folders& folders, const Options& options) {
   // An activity that was under way when the game was cut off has left no
   // numbers of its own; the names it played for are still in out.dat.
   std::error_code ignored;
   const bool cut_off = std::filesystem::remove(kUnderwayFile, ignored);
   const bool resume =
-      options.resume && cut_off && std::filesystem::exists(pc::host_path("out.dat"));
+      options.resume && cut_off && std::filesystem::exists(pc::written_path("out.dat"));
   int code = resume ? run_entry("geomenu", resume_geomenu, nullptr) : run_menu(nullptr, options);
   for (;;) {
     if (code == kGoodbye) return 0;
     if (ends_cycle(code)) return code;
     const std::optional<Activity> activity = activity_for(code);
     if (!activity) return stopped("geomenu", code);
+    // The names the menu handed this activity, read before it runs: they
+    // are the round's, whatever happens to out.dat meanwhile.
+    Score score;
+    std::string error;
+    const bool named = read_names(score, error);
+    if (!named)
+      std::fprintf(stderr, "zungeo: this round of %s is not in the results file: %s\n",
+                   activity->label, error.c_str());
     const InDatState before = look_at_in_dat();
-    if (std::FILE* underway = std::fopen(kUnderwayFile, "wb")) {
-      std::fprintf(underway, "%s\n", activity->label);
-      std::fclose(underway);
-    }
-    const int next = play_activity(*activity, game, options);
+    pc::save_whole_file(kUnderwayFile, std::string(activity->label) + "\n");
+    const int next = play_activity(*activity, folders.game, options);
     if (next != kGoOn) return next;
     std::filesystem::remove(kUnderwayFile, ignored);
-    record(*activity, before);
+    if (named) record(*activity, score, before, folders);
     code = run_menu("return", options);
   }
 }

@@ -50,6 +50,18 @@ bool find_game_folder(std::string& game, std::string& error);
 bool choose_play_folder(const std::string& game, const std::string& dir, bool create,
                         std::string& play, std::string& error);
 
+// The folders of one game.
+struct Folders {
+  std::string game;      // the programs and their data
+  std::string play;      // the player's files: results.csv, printouts/
+  std::string hand_off;  // out.dat and in.dat: the play folder, or one of this game's own
+};
+// Claims a folder in which this game alone passes the names and the score:
+// the play folder, or while other games play there, the first free one of
+// its games/2, games/3 ... The claim lasts as long as the process, however
+// it ends. False with the reason when no folder can be had.
+bool claim_hand_off_folder(const std::string& play, std::string& hand_off, std::string& error);
+
 // ---------------------------------------------------------------------------
 // The record for the teacher: results.csv in the play folder
 
@@ -64,9 +76,14 @@ struct Score {
   int right = 0, asked = 0;
 };
 
-// Reads the names from out.dat and, when `fresh_in_dat`, the numbers from
-// in.dat of the current folder; whatever is missing stays empty.
-Score read_score(bool fresh_in_dat);
+// The names from out.dat of the current folder, as the game shows them;
+// false with the reason when it cannot be read. A missing name stays empty.
+bool read_names(Score& score, std::string& error);
+// The numbers from in.dat of the current folder, the same way.
+bool read_numbers(Score& score, std::string& error);
+// A name's bytes as text the way the PC's characters show them, so that the
+// record is always UTF-8 and never holds a control character.
+std::string name_as_shown(const std::string& bytes);
 // Whether a spreadsheet would take the cell for a formula.
 bool reads_as_formula(const std::string& text);
 // One field as CSV writes it: quoted when it holds a comma, a quote, a line
@@ -84,10 +101,11 @@ int print_results(const std::string& path);
 // ---------------------------------------------------------------------------
 // The cycle
 
-// Runs menu, activity, menu ... in the current folder (the play folder)
-// until the goodbye; the outside activities' programs are looked for in
-// `game`. Returns the process's exit status.
-int run_cycle(const std::string& game, const Options& options);
+// Runs menu, activity, menu ... in the current folder (the hand-off folder)
+// until the goodbye; the outside activities' programs are looked for in the
+// game folder, and each round goes into the play folder's record. Returns
+// the process's exit status.
+int run_cycle(const Folders& folders, const Options& options);
 
 // Stands in the play folder while an activity runs, so that a game cut off
 // during one (a closed page) can start again at the menu.

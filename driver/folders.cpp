@@ -1,7 +1,11 @@
 // Where the game's own files are, and where the player's files go.
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
@@ -99,6 +103,51 @@ bool choose_play_folder(const std::string& game, const std::string& dir, bool cr
     return false;
   }
   return true;
+}
+
+namespace {
+
+constexpr const char* kLockFile = "zungeo.lock";
+constexpr const char* kOtherGamesFolder = "games";
+constexpr int kMostGames = 99;
+
+// Takes the folder's lock, which the system lets go when the process ends
+// however it ends. A folder whose file system has no locks is taken as it
+// is, as before there were locks.
+bool claim_folder(const fs::path& folder) {
+  const int fd = pc::open_regular_file((folder / kLockFile).string(), O_RDWR | O_CREAT, false);
+  if (fd < 0) return false;
+  if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held open until the end
+  const bool unsupported = errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP;
+  if (!unsupported) ::close(fd);
+  return unsupported;
+}
+
+}  // namespace
+
+bool claim_hand_off_folder(const std::string& play, std::string& hand_off, std::string& error) {
+  if (claim_folder(play)) {
+    hand_off = play;
+    return true;
+  }
+  const fs::path others = fs::path(play) / kOtherGamesFolder;
+  for (int n = 2; n <= kMostGames; ++n) {
+    const fs::path folder = others / std::to_string(n);
+    std::error_code ignored;
+    fs::create_directories(folder, ignored);
+    // A link there would take the game's files elsewhere.
+    if (!fs::is_directory(fs::symlink_status(folder, ignored)) ||
+        fs::is_symlink(fs::symlink_status(others, ignored)) || !claim_folder(folder))
+      continue;
+    hand_off = folder.string();
+    std::fprintf(stderr,
+                 "zungeo: another game is playing in %s; this one passes its names and score "
+                 "in %s\n",
+                 play.c_str(), hand_off.c_str());
+    return true;
+  }
+  error = "cannot find a folder of its own for this game in " + others.string();
+  return false;
 }
 
 }  // namespace driver

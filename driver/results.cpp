@@ -1,4 +1,7 @@
 // The record for the teacher: one CSV line per activity played.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,21 +20,6 @@ namespace {
 
 // Far more than the hand-off files ever hold; a larger one is read this far.
 constexpr std::size_t kHandOffLimit = 64 * 1024;
-
-std::string read_file(const char* path, std::size_t limit, bool& opened) {
-  std::string bytes;
-  std::FILE* file = std::fopen(path, "rb");
-  opened = file != nullptr;
-  if (!file) return bytes;
-  char chunk[4096];
-  while (bytes.size() < limit) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
-    bytes.append(chunk, got);
-    if (got < sizeof chunk) break;
-  }
-  std::fclose(file);
-  return bytes;
-}
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
@@ -66,21 +54,44 @@ std::string local_time_now() {
   return text;
 }
 
+// A hand-off file of the current folder, by its DOS name (case ignored).
+bool read_hand_off(const char* dos_name, std::string& bytes, std::string& error) {
+  std::string reason;
+  if (pc::read_host_file(pc::written_path(dos_name), kHandOffLimit, bytes, reason)) return true;
+  error = "cannot read " + std::string(dos_name) + ": " + reason;
+  return false;
+}
+
 }  // namespace
 
-Score read_score(bool fresh_in_dat) {
-  Score score;
-  bool opened = false;
-  // The programs' DOS names ignore case; the PC finds either spelling.
-  const std::string out = read_file(pc::host_path("out.dat").c_str(), kHandOffLimit, opened);
+std::string name_as_shown(const std::string& bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    // The programs keep a name as a C string.
+    if (c == '\0') break;
+    text += pc::character_as_text(static_cast<uint8_t>(c));
+  }
+  return text;
+}
+
+bool read_names(Score& score, std::string& error) {
+  std::string out;
+  if (!read_hand_off("out.dat", out, error)) return false;
   std::size_t pos = 0;
-  if (next_word(out, pos, score.first_name)) next_word(out, pos, score.last_name);
-  if (!fresh_in_dat) return score;
-  const std::string in = read_file(pc::host_path("in.dat").c_str(), kHandOffLimit, opened);
-  pos = 0;
+  std::string first, last;
+  if (next_word(out, pos, first)) next_word(out, pos, last);
+  score.first_name = name_as_shown(first);
+  score.last_name = name_as_shown(last);
+  return true;
+}
+
+bool read_numbers(Score& score, std::string& error) {
+  std::string in;
+  if (!read_hand_off("in.dat", in, error)) return false;
+  std::size_t pos = 0;
   score.has_right = next_number(in, pos, score.right);
   score.has_asked = score.has_right && next_number(in, pos, score.asked);
-  return score;
+  return true;
 }
 
 // A spreadsheet takes a cell that starts with one of these for a formula,
@@ -102,29 +113,65 @@ std::string csv_field(const std::string& raw) {
   return field + "\"";
 }
 
+namespace {
+
+bool write_all(int fd, const std::string& bytes, std::size_t& written) {
+  written = 0;
+  while (written < bytes.size()) {
+    const ssize_t wrote = ::write(fd, bytes.data() + written, bytes.size() - written);
+    if (wrote < 0 && errno == EINTR) continue;
+    if (wrote <= 0) {
+      if (wrote == 0) errno = ENOSPC;
+      return false;
+    }
+    written += static_cast<std::size_t>(wrote);
+  }
+  return true;
+}
+
+}  // namespace
+
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error) {
-  std::FILE* file = std::fopen(path.c_str(), "ab");
-  if (!file) {
-    error = std::strerror(errno);
+  // The record is added to, never replaced, so only a plain file of its own
+  // will do: never one that a link names.
+  const int fd = pc::open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT, false);
+  if (fd < 0) {
+    error = pc::file_error_text(errno);
     return false;
   }
+  // Games sharing the folder add their lines one at a time.
+  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+  }
+  struct stat info {};
+  const off_t before = ::fstat(fd, &info) == 0 ? info.st_size : -1;
   std::string line;
-  const long before = std::fseek(file, 0, SEEK_END) == 0 ? std::ftell(file) : -1;
   if (before == 0) line = std::string(kResultsHeader) + "\n";
+  // An editor may have saved the file without its last line end.
+  char last = '\n';
+  if (before > 0 && ::pread(fd, &last, 1, before - 1) == 1 && last != '\n' && last != '\r')
+    line += "\n";
   line += local_time_now() + "," + csv_field(score.first_name) + "," + csv_field(score.last_name) +
           "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
           "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
-  const bool written = std::fwrite(line.data(), 1, line.size(), file) == line.size();
-  const int saved = errno;
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = std::strerror(written ? errno : saved);
-    // A cut line would run into the next one: the record stays as it was.
-    if (before >= 0 && ::truncate(path.c_str(), before) != 0) error += " (the last line is cut)";
-    return false;
+  std::size_t written = 0;
+  bool ok = write_all(fd, line, written);
+  int reason = errno;
+  if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
+    ok = false;
+    reason = errno;
   }
-  return true;
+  if (!ok) {
+    error = std::strerror(reason);
+    // A cut line would run into the next one: the record stays as it was.
+    if (written > 0 && (before < 0 || ::ftruncate(fd, before) != 0))
+      error += " (the last line is cut)";
+  }
+  if (::close(fd) != 0 && ok) {
+    error = std::strerror(errno);
+    ok = false;
+  }
+  return ok;
 }
 
 }  // namespace driver

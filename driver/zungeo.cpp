@@ -41,15 +41,26 @@ int run_zungeo(int argc, char** argv) {
   }
   if (options.results) return print_results((std::filesystem::path(play) / kResultsFile).string());
 
-  if (::chdir(play.c_str()) != 0) {
-    std::fprintf(stderr, "zungeo: cannot play in %s: %s\n", play.c_str(), std::strerror(errno));
+  Folders folders{game, play, ""};
+  if (!claim_hand_off_folder(play, folders.hand_off, error)) {
+    std::fprintf(stderr, "zungeo: %s\n", error.c_str());
     return kStatusStopped;
   }
+  if (::chdir(folders.hand_off.c_str()) != 0) {
+    std::fprintf(stderr, "zungeo: cannot play in %s: %s\n", folders.hand_off.c_str(),
+                 std::strerror(errno));
+    return kStatusStopped;
+  }
+  // What games cut off left half written is of no use to anyone.
+  const std::string printouts = (std::filesystem::path(play) / pc::kPrintoutFolderName).string();
+  pc::sweep_unfinished_files(folders.hand_off);
+  pc::sweep_unfinished_files(printouts);
+  pc::set_printout_folder(printouts);
   // The play folder holds only the player's files; the game's own are read
   // where they were installed.
-  if (play != game) pc::set_data_folder(game);
+  if (folders.hand_off != game) pc::set_data_folder(game);
   try {
-    return run_cycle(game, options);
+    return run_cycle(folders, options);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "zungeo: the game stopped: %s\n", failure.what());
     return kStatusStopped;

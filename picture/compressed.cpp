@@ -12,7 +12,7 @@ namespace {
 constexpr long kLongestLoadableFile = 65535;
 
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const { pc::dos_close(file); }
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 

@@ -19,7 +19,7 @@ constexpr uint8_t kScreenImageHeader[kScreenImageHeaderBytes] = {0xFD, 0x00, 0xB
                                                                  0x00, 0x00, 0x40};
 
 struct FileCloser {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const { pc::dos_discard(file); }
 };
 using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
 
@@ -125,11 +125,13 @@ void save_picture(const char* name, const uint8_t* source) {
     pc::console_printf("UNABLE TO OPEN %s\n", name);
     return;
   }
-  bool written = std::fwrite(kScreenImageHeader, 1, kScreenImageHeaderBytes, file.get()) ==
-                     kScreenImageHeaderBytes &&
-                 std::fwrite(image.data(), 1, kScreenImageBytes, file.get()) == kScreenImageBytes;
-  written = std::fclose(file.release()) == 0 && written;
-  if (!written) pc::console_printf("Error: cannot write screen image %s\n", name);
+  const bool written =
+      std::fwrite(kScreenImageHeader, 1, kScreenImageHeaderBytes, file.get()) ==
+          kScreenImageHeaderBytes &&
+      std::fwrite(image.data(), 1, kScreenImageBytes, file.get()) == kScreenImageBytes;
+  // A file not written whole is dropped with its holder; the old one stays.
+  if (!written || !pc::dos_close(file.release()))
+    pc::console_printf("Error: cannot write screen image %s\n", name);
 }
 
 void load_screen_image(const char* name, uint8_t* buffer) {

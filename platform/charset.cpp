@@ -3,6 +3,7 @@
 // at compile time, so nothing happens at start-up.
 #include <array>
 #include <cstdint>
+#include <string>
 
 #include "platform/pc.h"
 
@@ -1222,5 +1223,16 @@ constexpr std::array<uint8_t, 256 * kRows> kGlyphs = make_table();
 }  // namespace
 
 const uint8_t* character_glyph(uint8_t code) { return &kGlyphs[code * kRows]; }
+
+std::string character_as_text(uint8_t code) {
+  // The symbols that the pictures of codes 1-31 draw, in their order.
+  static constexpr const char* kSymbols[32] = {
+      "",  "☺", "☻", "♥", "♦", "♣", "♠", "•", "◘", "○", "◙", "♂", "♀", "♪", "♫", "☼",
+      "►", "◄", "↕", "‼", "¶", "§", "▬", "↨", "↑", "↓", "→", "←", "∟", "↔", "▲", "▼"};
+  if (code < 32) return kSymbols[code];
+  if (code == 127) return "⌂";
+  if (code > 127) return "\xEF\xBF\xBD";
+  return std::string(1, static_cast<char>(code));
+}
 
 }  // namespace pc

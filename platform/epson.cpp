@@ -232,41 +232,77 @@ void draw_page(cairo_t* cr, const PrintedPages& pages, int page, double scale) {
 
 }  // namespace
 
+namespace {
+
+cairo_status_t write_to_whole_file(void* closure, const unsigned char* bytes, unsigned int length) {
+  return write_whole_file(*static_cast<WholeFile*>(closure), bytes, length)
+             ? CAIRO_STATUS_SUCCESS
+             : CAIRO_STATUS_WRITE_ERROR;
+}
+
+// A page file is written whole under a hidden name and put in place when
+// complete: a game cut off meanwhile leaves no cut page for a printout.
+template <typename Write>
+bool write_page_file(const std::string& path, Write write, std::string& error) {
+  WholeFile file;
+  if (!begin_whole_file(path, file)) {
+    error = "cannot write " + path + ": " + file_error_text(errno);
+    return false;
+  }
+  if (!write(file)) {
+    abandon_whole_file(file);
+    error = "cannot write " + path;
+    return false;
+  }
+  if (!finish_whole_file(file)) {
+    error = "cannot write " + path + ": " + file_error_text(errno);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
                     const std::string& png_base, std::string& error) {
   const int page_count = std::max(1, pages.page_count);
-  cairo_surface_t* pdf =
-      cairo_pdf_surface_create(pdf_path.c_str(), kPageWidth * 72, kPageHeight * 72);
-  cairo_t* cr = cairo_create(pdf);
-  for (int page = 0; page < page_count; ++page) {
-    draw_page(cr, pages, page, 72.0);
-    cairo_show_page(cr);
-  }
-  cairo_destroy(cr);
-  cairo_surface_finish(pdf);
-  const bool pdf_ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
-  cairo_surface_destroy(pdf);
-  if (!pdf_ok) {
-    // A cut page would pass for a printout; the player is told instead.
-    std::remove(pdf_path.c_str());
-    error = "cannot write " + pdf_path;
-    return false;
-  }
+  const bool pdf_written = write_page_file(
+      pdf_path,
+      [&](WholeFile& file) {
+        cairo_surface_t* pdf = cairo_pdf_surface_create_for_stream(
+            write_to_whole_file, &file, kPageWidth * 72, kPageHeight * 72);
+        cairo_t* cr = cairo_create(pdf);
+        for (int page = 0; page < page_count; ++page) {
+          draw_page(cr, pages, page, 72.0);
+          cairo_show_page(cr);
+        }
+        cairo_destroy(cr);
+        cairo_surface_finish(pdf);
+        const bool ok = cairo_surface_status(pdf) == CAIRO_STATUS_SUCCESS;
+        cairo_surface_destroy(pdf);
+        return ok;
+      },
+      error);
+  if (!pdf_written) return false;
 
   for (int page = 0; page < page_count; ++page) {
-    cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngWidth, kPngHeight);
-    cairo_t* ic = cairo_create(image);
-    draw_page(ic, pages, page, kPngDotsPerInch);
-    cairo_destroy(ic);
     const std::string path =
         page == 0 ? png_base + ".png" : png_base + "-" + std::to_string(page + 1) + ".png";
-    const bool ok = cairo_surface_write_to_png(image, path.c_str()) == CAIRO_STATUS_SUCCESS;
-    cairo_surface_destroy(image);
-    if (!ok) {
-      std::remove(path.c_str());
-      error = "cannot write " + path;
-      return false;
-    }
+    const bool png_written = write_page_file(
+        path,
+        [&](WholeFile& file) {
+          cairo_surface_t* image =
+              cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngWidth, kPngHeight);
+          cairo_t* ic = cairo_create(image);
+          draw_page(ic, pages, page, kPngDotsPerInch);
+          cairo_destroy(ic);
+          const bool ok = cairo_surface_write_to_png_stream(image, write_to_whole_file, &file) ==
+                          CAIRO_STATUS_SUCCESS;
+          cairo_surface_destroy(image);
+          return ok;
+        },
+        error);
+    if (!png_written) return false;
   }
   return true;
 }

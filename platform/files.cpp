@@ -1,12 +1,14 @@
 // Files of the current directory with DOS's names: case is ignored, and a
 // program file name ending in .exe names the host program. Files opened for
 // reading are also found in the data folder when the current one lacks them.
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <optional>
 
 #include "platform/machine_state.h"
 
@@ -70,7 +72,7 @@ std::string find_in(const std::string& root, const std::string& name) {
 
 // The host path in the current folder; a name that names nothing yet is
 // returned as given, so that writing creates it there.
-std::string current_folder_path(const std::string& name) {
+std::string written_path_of(const std::string& name) {
   std::string found = find_in("", name);
   return found.empty() ? name : found;
 }
@@ -83,6 +85,8 @@ bool opens_for_reading(const char* mode) {
 
 // What the current folder lacks is looked for in the data folder, except
 // for names of their own folder (absolute ones).
+std::string written_path(const char* dos_name) { return dos_name ? written_path_of(dos_name) : ""; }
+
 std::string host_path(const char* dos_name) {
   if (!dos_name) return "";
   const std::string name(dos_name);
@@ -96,22 +100,106 @@ std::string host_path(const char* dos_name) {
 
 std::FILE* dos_open(const char* dos_name, const char* mode) {
   if (!dos_name || !mode) return nullptr;
+  if (opens_for_reading(mode)) {
+    const int fd = open_regular_file(host_path(dos_name), O_RDONLY, true);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
+  }
   // Writing never reaches into the data folder: the game's own files stay as they are.
-  const std::string path =
-      opens_for_reading(mode) ? host_path(dos_name) : current_folder_path(dos_name);
-  // A folder is no file, as on DOS; the host would open it and then fail to read it.
+  const std::string path = written_path_of(dos_name);
+  // A folder is no file, as on DOS, and one of the player's is never replaced.
   std::error_code ignored;
-  if (std::filesystem::is_directory(path, ignored)) {
+  if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) {
     errno = EISDIR;
     return nullptr;
   }
-  return std::fopen(path.c_str(), mode);
+  if (mode[0] != 'w' || std::strchr(mode, '+') != nullptr) {
+    // Appending and updating keep the file itself, so only a plain one will do.
+    const bool update = std::strchr(mode, '+') != nullptr;
+    const int flags = (update ? O_RDWR : O_WRONLY) | (mode[0] == 'a' ? O_APPEND | O_CREAT : 0) |
+                      (mode[0] == 'w' ? O_CREAT | O_TRUNC : 0);
+    const int fd = open_regular_file(path, flags, false);
+    if (fd < 0) return nullptr;
+    std::FILE* file = ::fdopen(fd, mode);
+    if (!file) ::close(fd);
+    return file;
+  }
+  WholeFile whole;
+  if (!begin_whole_file(path, whole)) return nullptr;
+  std::FILE* file = ::fdopen(whole.fd, mode);
+  if (!file) {
+    abandon_whole_file(whole);
+    return nullptr;
+  }
+  machine().files_being_written.emplace_back(file, whole);
+  return file;
+}
+
+namespace {
+
+// The file's place among those being written, or nullopt for a file read.
+std::optional<WholeFile> take_file_being_written(std::FILE* file) {
+  auto& written = machine().files_being_written;
+  for (auto it = written.begin(); it != written.end(); ++it) {
+    if (it->first != file) continue;
+    WholeFile whole = it->second;
+    written.erase(it);
+    return whole;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool dos_close(std::FILE* file) {
+  if (!file) return false;
+  std::optional<WholeFile> whole = take_file_being_written(file);
+  if (!whole) return std::fclose(file) == 0;
+  if (whole->fd < 0) {
+    // Dropped when its program ended: nothing of it was put in place.
+    std::fclose(file);
+    errno = ECANCELED;
+    return false;
+  }
+  // The stream's bytes reach the file first; the descriptor is then the
+  // whole file's to close.
+  const bool flushed = std::fflush(file) == 0 && std::ferror(file) == 0;
+  const int reason = errno ? errno : EIO;
+  const int fd = ::dup(whole->fd);
+  std::fclose(file);
+  if (!flushed || fd < 0) {
+    ::unlink(whole->temporary.c_str());
+    if (fd >= 0) ::close(fd);
+    errno = reason;
+    return false;
+  }
+  whole->fd = fd;
+  return finish_whole_file(*whole);
+}
+
+void dos_discard(std::FILE* file) {
+  if (!file) return;
+  std::optional<WholeFile> whole = take_file_being_written(file);
+  // Unlinked before the stream closes: nothing it still holds is put anywhere.
+  if (whole && whole->fd >= 0) ::unlink(whole->temporary.c_str());
+  std::fclose(file);
+}
+
+void discard_open_files() {
+  // The streams stay their holders' to close; what they wrote goes nowhere.
+  for (auto& [file, whole] : machine().files_being_written) {
+    if (whole.fd < 0) continue;
+    ::unlink(whole.temporary.c_str());
+    whole.fd = -1;
+  }
 }
 
 bool dos_delete(const char* dos_name) {
   if (!dos_name) return false;
   // As on DOS, a folder is never deleted in place of a file.
-  return ::unlink(current_folder_path(dos_name).c_str()) == 0;
+  return ::unlink(written_path_of(dos_name).c_str()) == 0;
 }
 
 void set_data_folder(const std::string& folder) { machine().data_folder = folder; }

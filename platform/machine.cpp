@@ -199,6 +199,7 @@ void end_program(Machine& m) {
   }
   speaker_off_at_end();
   close_printer();
+  discard_open_files();
   std::fflush(stdout);
 }
 

@@ -7,6 +7,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/backend.h"
@@ -90,6 +91,7 @@ struct Machine {
   bool transcript_after_cr = false;
 
   std::string printer_env_path;
+  std::string printouts_dir;  // where the pages go; empty: printouts in the current folder
   std::FILE* printer_file = nullptr;
   std::string printout_path;  // this run's printouts/*.prn, to be turned into pages
   bool printer_failed = false;
@@ -102,6 +104,8 @@ struct Machine {
   std::vector<std::string> printouts_made;  // as printout_file names them, oldest first
 
   std::string data_folder;  // where files opened for reading are also found
+  // Files a program opened for writing, put in place when it closes them.
+  std::vector<std::pair<std::FILE*, WholeFile>> files_being_written;
 
   ~Machine();
 };
@@ -142,6 +146,8 @@ void play_due_tones(double ms);
 // Screen and files
 uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value);
 void close_printer();
+// Drops the files a program left open for writing, as a cut-off write.
+void discard_open_files();
 // Clears the adapter as a mode set does.
 void clear_adapter(Adapter& adapter, int mode);
 

@@ -90,6 +90,10 @@ uint16_t text_cell(int row, int column);  // attribute << 8 | character
 
 // The PC's own 8x8 character set (256 glyphs, 8 rows each, high bit left).
 const uint8_t* character_glyph(uint8_t code);
+// What the glyph of a code shows, as UTF-8 text: the character itself for
+// 32-126, the symbol drawn for 1-31 and 127, U+FFFD for the codes drawn as
+// a hollow box (128-255), nothing for 0.
+std::string character_as_text(uint8_t code);
 
 // The 16 colours of the adapter as 0xRRGGBB, and the colour that a pixel
 // value 0 to 3 shows with the current palette and background.
@@ -207,9 +211,53 @@ double seconds_since_midnight_at_start();
 // file of any case is found; a name ending in ".exe" names the host program
 // file without the suffix. A name that names nothing yet is returned as given.
 std::string host_path(const char* dos_name);
-// fopen through host_path; modes as for fopen ("rb", "w", ...).
+// The host path that a program writing the DOS name writes: in the current
+// folder only, never the data folder.
+std::string written_path(const char* dos_name);
+// fopen through host_path; modes as for fopen ("rb", "w", ...). Only a
+// regular file opens, and opening never waits (a named pipe is refused).
+// A file opened for writing is a new one: it takes the place of the file of
+// its name, whole, at dos_close, and a link of that name is replaced, never
+// written through. Until then the old file stands.
 std::FILE* dos_open(const char* dos_name, const char* mode);
+// Closes a file of dos_open; false when what was written could not be put
+// in place (errno says why). A file still open when its program ends is
+// dropped as by dos_discard.
+bool dos_close(std::FILE* file);
+// Closes a file of dos_open without putting what was written in place.
+void dos_discard(std::FILE* file);
 bool dos_delete(const char* dos_name);
+
+// ---------------------------------------------------------------------------
+// Host files that players share: used by the files above, the printer and
+// the driver's records.
+
+// open(2) of a regular file only, never waiting on a pipe or a device:
+// errno EISDIR for a folder, EINVAL for anything else that is not a
+// regular file, ELOOP for a link when follow_link is false.
+int open_regular_file(const std::string& path, int flags, bool follow_link);
+// A player's words for an errno of the calls here.
+std::string file_error_text(int error);
+// Reads at most limit bytes of a regular file; false with the reason.
+bool read_host_file(const std::string& path, std::size_t limit, std::string& bytes,
+                    std::string& error);
+
+// A file written under a hidden name beside its final one, which it takes
+// in one step when whole: a game cut off meanwhile leaves the old file (or
+// none) under the final name, never a cut one. Calls set errno on failure.
+struct WholeFile {
+  int fd = -1;
+  int failed = 0;  // the errno of a write that failed
+  std::string temporary, final_path;
+};
+bool begin_whole_file(const std::string& path, WholeFile& file);
+bool write_whole_file(WholeFile& file, const void* bytes, std::size_t count);
+bool finish_whole_file(WholeFile& file);
+void abandon_whole_file(WholeFile& file);
+bool save_whole_file(const std::string& path, const std::string& bytes);
+// Removes the unfinished files that games cut off in folder left behind,
+// leaving those that a running game is still writing.
+void sweep_unfinished_files(const std::string& folder);
 
 // ---------------------------------------------------------------------------
 // Printer: DOS handle 4
@@ -244,6 +292,10 @@ std::vector<std::string> colour_set_names();
 // its current folder lacks them: the game's own data, read-only, beside a
 // play folder that holds only the player's files. Empty for none.
 void set_data_folder(const std::string& folder);
+// Where the virtual printer puts its pages; empty for the folder of this
+// name in the current folder.
+constexpr const char* kPrintoutFolderName = "printouts";
+void set_printout_folder(const std::string& folder);
 
 // The pages the virtual printer has made since the machine was set up
 // (their PDF paths; in a browser, their first pages' PNGs), oldest first.

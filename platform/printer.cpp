@@ -1,7 +1,13 @@
 // DOS handle 4: the printer's byte stream goes to a host file, and the
 // virtual printer puts each printout on paper as soon as it is complete.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <ctime>
 #include <filesystem>
+#include <optional>
 
 #include "platform/epson.h"
 #include "platform/machine_state.h"
@@ -9,41 +15,92 @@
 namespace pc {
 namespace {
 
-constexpr const char* kPrintoutFolder = "printouts";
+// The printouts folder: the machine's choice, else printouts in the current folder.
+std::string printout_folder() {
+  const std::string& chosen = machine().printouts_dir;
+  return chosen.empty() ? kPrintoutFolderName : chosen;
+}
 
 bool stem_taken(const std::string& stem) {
   std::error_code ignored;
   for (const char* extension : {".prn", ".pdf", ".png"})
-    if (std::filesystem::exists(stem + extension, ignored)) return true;
+    if (std::filesystem::exists(std::filesystem::symlink_status(stem + extension, ignored)))
+      return true;
   return false;
 }
 
 // printouts/YYYY-MM-DD_HH-MM-SS, with "-2", "-3" ... when that is taken by a
 // raw file or a page of an earlier printout (whose second page is NAME-2.png).
+// Empty, with errno, when the folder is not one of the player's own: a link
+// there would send the pages wherever it points.
 std::string new_printout_stem() {
+  const std::string folder = printout_folder();
   std::error_code ignored;
-  std::filesystem::create_directories(kPrintoutFolder, ignored);
+  const std::filesystem::file_status status = std::filesystem::symlink_status(folder, ignored);
+  if (!std::filesystem::is_directory(status)) {
+    errno = std::filesystem::is_symlink(status) ? ELOOP : ENOTDIR;
+    return "";
+  }
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   localtime_r(&now, &local);
   char stamp[32];
   std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-  const std::string base = std::string(kPrintoutFolder) + "/" + stamp;
+  const std::string base = folder + "/" + stamp;
   std::string stem = base;
   for (int n = 2; stem_taken(stem); ++n) stem = base + "-" + std::to_string(n);
   return stem;
 }
 
+// Held while a game picks a printout's name and makes its files: two games
+// sharing the folder never pick the same name. Without the lock (a folder
+// that refuses it) a game prints all the same.
+class PrintoutsLock {
+ public:
+  PrintoutsLock() {
+    std::error_code ignored;
+    std::filesystem::create_directories(printout_folder(), ignored);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(printout_folder(), ignored)))
+      return;
+    fd_ = open_regular_file(printout_folder() + "/.lock", O_RDWR | O_CREAT, false);
+    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+  }
+  ~PrintoutsLock() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  PrintoutsLock(const PrintoutsLock&) = delete;
+  PrintoutsLock& operator=(const PrintoutsLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
+// The raw file of a printout of our own is a new file, made afresh (never
+// through a link); the player's own destination is opened as given.
+std::FILE* open_raw_file(const std::string& path, bool own) {
+  if (!own) return std::fopen(path.c_str(), "ab");
+  const int fd = open_regular_file(path, O_WRONLY | O_CREAT | O_EXCL, false);
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, "ab");
+  if (!file) ::close(fd);
+  return file;
+}
+
 std::FILE* printer_file() {
   Machine& m = machine();
   if (m.printer_file || m.printer_failed) return m.printer_file;
+  const bool own = m.printer_env_path.empty();
+  std::optional<PrintoutsLock> lock;
+  if (own) lock.emplace();
+  const std::string stem = own ? new_printout_stem() : "";
   const std::string path =
-      m.printer_env_path.empty() ? new_printout_stem() + ".prn" : m.printer_env_path;
-  if (m.printer_env_path.empty()) m.printout_path = path;
-  m.printer_file = std::fopen(path.c_str(), "ab");
+      own ? (stem.empty() ? printout_folder() : stem + ".prn") : m.printer_env_path;
+  if (own && !stem.empty()) m.printout_path = path;
+  m.printer_file = own && stem.empty() ? nullptr : open_raw_file(path, own);
   if (!m.printer_file) {
     m.printer_failed = true;
-    std::fprintf(stderr, "zun: cannot write to the printer file %s\n", path.c_str());
+    std::fprintf(stderr, "zun: cannot write to the printer file %s: %s\n", path.c_str(),
+                 file_error_text(errno).c_str());
   }
   return m.printer_file;
 }
@@ -73,6 +130,7 @@ void put_on_paper() {
   stream.swap(m.printout_bytes);
   m.printout_has_content = false;
   if (!wanted) return;
+  const PrintoutsLock lock;
   const std::string stem = next_page_stem();
   std::string error;
   if (!write_printout(lay_out_printout(stream), stem + ".pdf", stem, error)) {
@@ -108,6 +166,8 @@ bool printer_write(const uint8_t* bytes, std::size_t count) {
   m.printout_bytes.insert(m.printout_bytes.end(), bytes + sent, bytes + count);
   return true;
 }
+
+void set_printout_folder(const std::string& folder) { machine().printouts_dir = folder; }
 
 std::vector<std::string> printouts_made() { return machine().printouts_made; }
 

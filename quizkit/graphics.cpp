@@ -369,7 +369,7 @@ constexpr uint8_t kScreenFileKind = 0xFD;
 constexpr int kScreenFileLengthByte = 5;
 
 struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const { pc::dos_close(file); }
 };
 
 }  // namespace

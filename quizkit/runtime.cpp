@@ -67,7 +67,7 @@ constexpr int kEndOfFileMark = 26;  // Ctrl-Z ends a DOS text file
 constexpr std::size_t kLongestItem = 255;
 
 struct file_closer {
-  void operator()(std::FILE* file) const { std::fclose(file); }
+  void operator()(std::FILE* file) const { pc::dos_discard(file); }
 };
 
 // The open file is held so that it is closed however the program ends, even
@@ -172,7 +172,8 @@ void close_file() {
   const bool writing = current_file.mode == file_mode::output;
   current_file.name.clear();
   const bool failed = std::ferror(handle) != 0;
-  const bool close_failed = std::fclose(handle) != 0;
+  if (failed) pc::dos_discard(handle);
+  const bool close_failed = !failed && !pc::dos_close(handle);
   if (writing && (failed || close_failed)) runtime_error("cannot write file", name);
 }
 

@@ -61,12 +61,13 @@ void free_picture_buffers() {
 int16_t file_exists(const char* name) {
   std::FILE* file = pc::dos_open(name, "rb");
   if (file == nullptr) return 0;
-  std::fclose(file);
+  pc::dos_close(file);
   return 1;
 }
 
 void write_out_dat(int16_t item) {
-  pc::dos_delete(kOutDat);
+  // The new file takes the old one's place in one step: at no moment is
+  // there no out.dat, or half of one.
   std::FILE* file = pc::dos_open(kOutDat, "wb");
   if (file == nullptr) fail_out_dat("Error: Cannot open data file out.dat");
   // Binary with the CR LF of a DOS text file, whatever the host.
@@ -75,9 +76,9 @@ void write_out_dat(int16_t item) {
       std::snprintf(text, sizeof text, "%s\r\n%s\r\n%i\r\n", first_name, last_name, item);
   const bool written = length > 0 && static_cast<std::size_t>(length) < sizeof text &&
                        std::fwrite(text, 1, length, file) == static_cast<std::size_t>(length);
-  const bool closed = std::fclose(file) == 0;
+  if (!written) pc::dos_discard(file);
   // A short write would hand the activity a cut file as if all were well.
-  if (!written || !closed) fail_out_dat("Error: Cannot write data file out.dat");
+  if (!written || !pc::dos_close(file)) fail_out_dat("Error: Cannot write data file out.dat");
 }
 
 bool read_small_file(const char* name, std::string& bytes) {
@@ -91,7 +92,7 @@ bool read_small_file(const char* name, std::string& bytes) {
     if (got < sizeof chunk) break;
   }
   const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
+  pc::dos_close(file);
   return !failed;
 }
 

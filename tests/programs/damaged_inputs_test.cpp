@@ -5,6 +5,7 @@
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -69,12 +70,44 @@ Damage empty_folder_instead(const std::string& name) {
   };
 }
 
-// Writes to the file fail as on a full disk.
-Damage full_disk_for(const std::string& name) {
+// A link of that name to a file of someone else's.
+Damage link_instead(const std::string& name) {
   return [name](const ScratchFolder& folder) {
     fs::remove(dos_file(folder, name));
-    fs::create_symlink("/dev/full", folder / name);
+    folder.write("theirs.txt", "theirs");
+    fs::create_symlink(folder / "theirs.txt", folder / name);
   };
+}
+
+// A named pipe of that name, which nobody ever writes to.
+Damage pipe_instead(const std::string& name) {
+  return [name](const ScratchFolder& folder) {
+    fs::remove(dos_file(folder, name));
+    ::mkfifo((folder / name).c_str(), 0666);
+  };
+}
+
+// In the child: the program plays on a small memory disk of its own mount
+// namespace that holds a copy of its folder and is full.
+bool play_on_a_full_disk() {
+  const fs::path folder = fs::current_path();
+  const fs::path disk = folder / "disk";
+  std::error_code failed;
+  fs::create_directory(disk, failed);
+  if (::unshare(CLONE_NEWNS) != 0 || ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+      ::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+    return false;
+  for (const auto& entry : fs::directory_iterator(folder, failed))
+    if (entry.is_regular_file())
+      fs::copy_file(entry.path(), disk / entry.path().filename(), failed);
+  if (failed) return false;
+  std::FILE* filler = std::fopen((disk / "filler").c_str(), "wb");
+  if (!filler) return false;
+  static const char block[512] = {};
+  while (std::fwrite(block, 1, sizeof block, filler) == sizeof block) {
+  }
+  std::fclose(filler);
+  return ::chdir(disk.c_str()) == 0;
 }
 
 std::string text_of(const RunResult& run) { return run.out + "\n" + run.err; }
@@ -117,6 +150,7 @@ struct Case {
   Damage damage;
   int exit_code;
   std::string says;  // a line the player sees (transcript or standard error); "" for none
+  ChildSetup setup = {};
 };
 
 // Runs one case in a folder holding every data file, out.dat and in.dat.
@@ -125,11 +159,17 @@ RunResult run_case(const Case& c, const ScratchFolder& folder) {
   folder.write("out.dat", kOutDat);
   if (c.run.program == "geomenu" && !c.run.args.empty()) folder.write("in.dat", " 7 \r\n 10 \r\n");
   if (c.damage) c.damage(folder);
-  return run_headless(c.run.program, folder, c.run.args, c.run.keys, {{"ZUN_CLOCK", "09:30:00"}});
+  return run_headless(c.run.program, folder, c.run.args, c.run.keys, {{"ZUN_CLOCK", "09:30:00"}},
+                      c.setup);
 }
 
 void expect_case(const Case& c, const RunResult& run) {
   SCOPED_TRACE(c.what + " for " + c.run.program);
+  if (c.setup && run.exit_code == kChildSetupFailed) {
+    std::printf("%s for %s: skipped, the machine does not allow it\n", c.what.c_str(),
+                c.run.program.c_str());
+    return;
+  }
   EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
   if (!c.says.empty()) {
     EXPECT_TRUE(has_line_with(run, c.says)) << run.out << run.err;
@@ -316,10 +356,37 @@ TEST(DamagedInputs, InDatTheActivitiesCannotWrite) {
   for (const ProgramRun& quiz : kQuizzes) {
     cases.push_back({"in.dat a folder", quiz, folder_instead("IN.DAT"), 1,
                      "Error: cannot create file: IN.DAT"});
-    cases.push_back({"in.dat on a full disk", quiz, full_disk_for("IN.DAT"), 1,
-                     "Error: cannot write file: IN.DAT"});
+    cases.push_back({"in.dat on a full disk", quiz, nullptr, 1, "Error: cannot write file: IN.DAT",
+                     play_on_a_full_disk});
+    cases.push_back({"in.dat a named pipe", quiz, pipe_instead("IN.DAT"), 1,
+                     "Error: cannot create file: IN.DAT"});
   }
   run_table(cases);
+}
+
+// Whoever else can write a shared play folder can put a link or a named
+// pipe where a player's file goes: the link is replaced, never written
+// through, and a pipe is refused at once instead of hanging the game.
+TEST(DamagedInputs, LinksAndPipesInThePlayFolder) {
+  std::vector<Case> cases;
+  for (const ProgramRun& quiz : kQuizzes) {
+    cases.push_back({"in.dat a link", quiz, link_instead("IN.DAT"), 0, ""});
+    cases.push_back({"out.dat a named pipe", quiz, pipe_instead("out.dat"), 1,
+                     "Error: file not found: OUT.DAT"});
+  }
+  cases.push_back({"out.dat a named pipe", kReturnRun, pipe_instead("out.dat"), 0,
+                   "Error: cannot open data file out.dat"});
+  cases.push_back({"in.dat a named pipe", kReturnRun, pipe_instead("in.dat"), 0,
+                   "Error:cannot open input data file in.dat"});
+  for (const Case& c : cases) {
+    ScratchFolder folder;
+    expect_case(c, run_case(c, folder));
+    if (c.what == "in.dat a link") {
+      EXPECT_EQ(folder.read("theirs.txt"), "theirs") << c.run.program;
+      EXPECT_FALSE(fs::is_symlink(dos_file(folder, "in.dat"))) << c.run.program;
+      EXPECT_TRUE(contains(read_dos(folder, "in.dat"), "\r\n")) << c.run.program;
+    }
+  }
 }
 
 TEST(DamagedInputs, LandmarkDataDamaged) {

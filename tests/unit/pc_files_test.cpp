@@ -1,6 +1,7 @@
 // Host files with DOS names, the printer destination, and the screen as
 // pixels.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,11 +93,11 @@ TEST_F(FilesTest, WritingANewNameCreatesItAsGivenAndFindsItLater) {
   std::FILE* file = pc::dos_open("in.dat", "w");
   ASSERT_NE(file, nullptr);
   std::fputs(" 7 \n", file);
-  std::fclose(file);
+  EXPECT_TRUE(pc::dos_close(file));
   file = pc::dos_open("IN.DAT", "w");  // the same file, not a second one
   ASSERT_NE(file, nullptr);
   std::fputs(" 8 \n", file);
-  std::fclose(file);
+  EXPECT_TRUE(pc::dos_close(file));
   EXPECT_EQ(read("in.dat"), " 8 \n");
   EXPECT_FALSE(fs::exists("IN.DAT"));
 }
@@ -205,7 +206,7 @@ TEST_F(FilesTest, DataFolderServesReadsOnly) {
     std::FILE* file = pc::dos_open("keep.dat", mode);
     ASSERT_NE(file, nullptr) << mode;
     std::fputs("new", file);
-    std::fclose(file);
+    EXPECT_TRUE(pc::dos_close(file)) << mode;
   }
   EXPECT_EQ(read("keep.dat"), "newnew");
   EXPECT_EQ(read("game/keep.dat"), "kept");
@@ -332,6 +333,107 @@ TEST(RenderTest, TextCellsUseTheirAttributeColours) {
     }
   }
   EXPECT_EQ(frame.pixels[0], 0x000000u);  // blank cells are black
+}
+
+namespace shared_folder {
+
+// The hidden files that an unfinished write leaves in folder.
+std::vector<std::string> unfinished_in(const fs::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name[0] == '.') names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace shared_folder
+
+// A file written takes its old one's place only when it is closed, whole; a
+// write that is dropped, or cut off by the program's end, leaves the old one.
+TEST_F(FilesTest, AWrittenFileTakesItsPlaceWholeWhenClosed) {
+  write("in.dat", "old");
+  std::FILE* file = pc::dos_open("IN.DAT", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs("new", file);
+  std::fflush(file);
+  EXPECT_EQ(read("in.dat"), "old");
+  EXPECT_TRUE(pc::dos_close(file));
+  EXPECT_EQ(read("in.dat"), "new");
+
+  file = pc::dos_open("in.dat", "wb");
+  std::fputs("dropped", file);
+  pc::dos_discard(file);
+  EXPECT_EQ(read("in.dat"), "new");
+
+  static std::FILE* left_open = nullptr;
+  auto write_and_end = [](int, char**) -> int {
+    left_open = pc::dos_open("in.dat", "wb");
+    std::fputs("cut off", left_open);
+    pc::exit_program(0);
+  };
+  EXPECT_EQ(pc::run_program(0, nullptr, write_and_end), 0);
+  EXPECT_FALSE(pc::dos_close(left_open));  // too late: nothing may pass as written
+  EXPECT_EQ(read("in.dat"), "new");
+  EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
+}
+
+// Whoever else can write a shared folder must not be able to make a game
+// write elsewhere or hang: a link is replaced, never written through, and a
+// pipe or a device is refused at once.
+TEST_F(FilesTest, LinksPipesAndDevicesInThePlayFolder) {
+  write("elsewhere.txt", "theirs");
+  fs::create_symlink(folder_ / "elsewhere.txt", "in.dat");
+  std::FILE* file = pc::dos_open("IN.DAT", "wb");
+  ASSERT_NE(file, nullptr);
+  std::fputs(" 7 \r\n", file);
+  EXPECT_TRUE(pc::dos_close(file));
+  EXPECT_EQ(read("elsewhere.txt"), "theirs");
+  EXPECT_FALSE(fs::is_symlink("in.dat"));
+  EXPECT_EQ(read("in.dat"), " 7 \r\n");
+
+  // Appending keeps the file itself, so a link there is refused.
+  fs::create_symlink(folder_ / "elsewhere.txt", "log.dat");
+  EXPECT_EQ(pc::dos_open("log.dat", "ab"), nullptr);
+  EXPECT_EQ(read("elsewhere.txt"), "theirs");
+
+  ASSERT_EQ(::mkfifo("out.dat", 0666), 0);
+  for (const char* mode : {"rb", "wb", "ab"}) {
+    EXPECT_EQ(pc::dos_open("out.dat", mode), nullptr) << mode;
+    EXPECT_TRUE(fs::is_fifo("out.dat")) << mode;
+  }
+  std::string bytes, error;
+  EXPECT_FALSE(pc::read_host_file("out.dat", 100, bytes, error));
+  EXPECT_EQ(error, "it is not a regular file");
+  EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
+}
+
+// An unfinished file of a game cut off is swept; one that a running game
+// is still writing is left alone.
+TEST_F(FilesTest, SweepRemovesOnlyWhatNoGameIsWriting) {
+  pc::WholeFile running;
+  ASSERT_TRUE(pc::begin_whole_file("page.pdf", running));
+  write(".out.dat.999-1.part", "cut off");
+  write("mine.part", "a player's own");
+  pc::sweep_unfinished_files(".");
+  EXPECT_EQ(shared_folder::unfinished_in(folder_),
+            std::vector<std::string>{fs::path(running.temporary).filename().string()});
+  EXPECT_TRUE(fs::exists("mine.part"));
+  ASSERT_TRUE(pc::write_whole_file(running, "%PDF", 4));
+  EXPECT_TRUE(pc::finish_whole_file(running));
+  EXPECT_EQ(read("page.pdf"), "%PDF");
+  EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
+}
+
+// A printouts folder that is a link would send a player's pages wherever
+// it points: the printer is not ready instead.
+TEST_F(FilesTest, PrintoutsFolderThatIsALinkIsRefused) {
+  fs::create_directory("elsewhere");
+  fs::create_symlink(folder_ / "elsewhere", "printouts");
+  auto print_one = [](int, char**) { return print("x\x0C") ? 0 : 1; };
+  EXPECT_EQ(pc::run_program(0, nullptr, print_one), 1);
+  EXPECT_TRUE(fs::is_empty("elsewhere"));
+  EXPECT_TRUE(pc::printouts_made().empty());
 }
 
 }  // namespace

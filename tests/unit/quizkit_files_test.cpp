@@ -1,6 +1,9 @@
 // The sequential file, the screen-image file and the run-time's error
 // report: items as they are read, numbers as they are written, and every
 // failure ending the program with its one line and code.
+#include <sys/resource.h>
+
+#include <csignal>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,23 @@ TEST_F(QuizkitFilesTest, EndingWithAFileOpenWritesItOut) {
   EXPECT_EQ(folder_.read("IN.DAT"), " 3 \r\n");
 }
 
+// While it stands no file can grow, as on a full disk.
+class NoRoomForFiles {
+ public:
+  NoRoomForFiles() {
+    ::getrlimit(RLIMIT_FSIZE, &saved_);
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit none = {0, saved_.rlim_max};
+    ::setrlimit(RLIMIT_FSIZE, &none);
+  }
+  ~NoRoomForFiles() { ::setrlimit(RLIMIT_FSIZE, &saved_); }
+  NoRoomForFiles(const NoRoomForFiles&) = delete;
+  NoRoomForFiles& operator=(const NoRoomForFiles&) = delete;
+
+ private:
+  rlimit saved_{};
+};
+
 TEST_F(QuizkitFilesTest, FailuresAreTheRunTimesErrorReport) {
   struct failure_case {
     const char* name;
@@ -117,11 +137,15 @@ TEST_F(QuizkitFilesTest, FailuresAreTheRunTimesErrorReport) {
        [] { open_file("no/IN.DAT", file_mode::output); }, "Error: cannot create file: "},
       {"a write that cannot be finished",
        [] {
-         open_file("/dev/full", file_mode::output);
+         open_file("FULL.DAT", file_mode::output);
          write_number(1);
+         const NoRoomForFiles full_disk;
          close_file();
        },
-       "Error: cannot write file: /dev/full"},
+       "Error: cannot write file: FULL.DAT"},
+      // Only a regular file is ever replaced by what a program writes.
+      {"a device in place of the file", [] { open_file("/dev/full", file_mode::output); },
+       "Error: cannot create file: /dev/full"},
       {"reading with no file open", [] { read_item(); }, "Error: no file open for reading"},
       {"writing to a file opened for input",
        [this] {
@@ -139,6 +163,7 @@ TEST_F(QuizkitFilesTest, FailuresAreTheRunTimesErrorReport) {
     EXPECT_EQ(exit_code_of([&] { c.act(); }), kRuntimeErrorCode);
     EXPECT_NE(printed().find(c.message), std::string::npos) << printed();
     EXPECT_EQ(printed().back(), '\n');  // the line is ended
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
   }
 }
 
