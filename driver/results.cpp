@@ -135,7 +135,7 @@ bool append_result(const std::string& path, const std::string& activity, const S
                    std::string& error) {
   // The record is added to, never replaced, so only a plain file of its own
   // will do: never one that a link names.
-  const int fd = pc::open_regular_file(path, O_WRONLY | O_APPEND | O_CREAT, false);
+  const int fd = pc::open_regular_file(path, O_RDWR | O_APPEND | O_CREAT, false);
   if (fd < 0) {
     error = pc::file_error_text(errno);
     return false;
