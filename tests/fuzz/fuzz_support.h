@@ -3,8 +3,10 @@
 // reader ending the program.
 #pragma once
 
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -16,10 +18,31 @@
 
 namespace fuzz_support {
 
-// Made once per process and entered; every run's files live here.
+inline const std::string kScratchPrefix = "zun-fuzz-";
+
+// The folders of fuzzing processes that ended without their own clean-up
+// (killed, or stopped by the fuzzer's own _Exit); their names hold the pid.
+inline void remove_folders_of_ended_processes() {
+  std::error_code failed;
+  for (const auto& entry :
+       std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), failed)) {
+    const std::string name = entry.path().filename().string();
+    if (name.rfind(kScratchPrefix, 0) != 0) continue;
+    const long pid = std::strtol(name.c_str() + kScratchPrefix.size(), nullptr, 10);
+    if (pid <= 0 || ::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
+    std::error_code ignored;
+    std::filesystem::remove_all(entry.path(), ignored);
+  }
+}
+
+// Made once per process and entered; every run's files live here, and the
+// folder goes when the process ends, so a long fuzzing run leaves nothing.
 inline const std::filesystem::path& scratch_folder() {
   static const std::filesystem::path folder = [] {
-    std::string pattern = (std::filesystem::temp_directory_path() / "zun-fuzz-XXXXXX").string();
+    remove_folders_of_ended_processes();
+    std::string pattern = (std::filesystem::temp_directory_path() /
+                           (kScratchPrefix + std::to_string(::getpid()) + "-XXXXXX"))
+                              .string();
     if (::mkdtemp(pattern.data()) == nullptr) {
       std::perror("zun-fuzz: cannot make a scratch folder");
       std::abort();
@@ -27,6 +50,14 @@ inline const std::filesystem::path& scratch_folder() {
     std::filesystem::current_path(pattern);
     return std::filesystem::path(pattern);
   }();
+  static const bool removed_at_exit = [] {
+    return std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::current_path(folder.parent_path(), ignored);
+      std::filesystem::remove_all(folder, ignored);
+    }) == 0;
+  }();
+  (void)removed_at_exit;
   return folder;
 }
 
