@@ -89,13 +89,13 @@ bool reads_as_formula(const std::string& text);
 // One field as CSV writes it: quoted when it holds a comma, a quote, a line
 // end or a blank at either end.
 std::string csv_field(const std::string& text);
-// Splits CSV text into rows of fields; a damaged tail is kept as read.
-std::vector<std::vector<std::string>> parse_csv(const std::string& text);
 // Appends one line (with the header first in a new file); false with the
 // reason in error when the file cannot be written.
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error);
-// Prints the file as an aligned table, newest last.
+// Prints the file as an aligned table, newest last, in the same little memory
+// for any size of file. Returns the exit status: 0, or 1 with one line on
+// standard error when the file cannot be read or is not a regular file.
 int print_results(const std::string& path);
 
 // ---------------------------------------------------------------------------

@@ -593,5 +593,167 @@ TEST_F(DamagedDriver, AResultsFileThatCannotGrowKeepsItsLines) {
   EXPECT_EQ(play_.read("results.csv"), earlier);
 }
 
+// zungeo --results on results.csv as other programs leave it, damaged, or
+// not a file at all: the whole table each case shows, or a line it says.
+class DamagedResults : public ::testing::Test {
+ protected:
+  RunResult show(const ChildSetup& setup = {}) const {
+    return run_headless("zungeo", work_, {"--results", "--dir", play_.path().string()}, "", {},
+                        setup);
+  }
+  ScratchFolder work_;
+  ScratchFolder play_;
+};
+
+const std::string kResultsHeader = "time,first name,last name,activity,right,asked";
+const std::string kShownHeader =
+    "time                 first name  last name  activity      right  asked";
+const std::string kTwoRows = kResultsHeader +
+                             "\n2024-01-02T03:04:05,Ann,Lee,\"States, Etc.\",7,10\n" +
+                             "2024-01-02T03:05:05,'=Bo,Li,Terms,1,2\n";
+const std::vector<std::string> kTwoRowsShown = {
+    kShownHeader,
+    "2024-01-02T03:04:05  Ann         Lee        States, Etc.  7      10",
+    "2024-01-02T03:05:05  =Bo         Li         Terms         1      2",
+};
+
+std::string with_crlf(const std::string& text) {
+  std::string crlf;
+  for (char c : text) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return crlf;
+}
+
+TEST_F(DamagedResults, EachFileShowsWhatItCanInOneLinePerRow) {
+  const std::string long_name(4096, 'x');
+  std::string many_fields = "2024-01-02T03:04:05";
+  for (int i = 0; i < 40; ++i) many_fields += ",f";
+  struct Case {
+    std::string what;
+    Damage damage;
+    int exit_code;
+    std::vector<std::string> table;  // every line shown, when not empty
+    std::string says;                // otherwise a line holding this
+    ChildSetup setup = {};
+  };
+  const std::vector<Case> cases = {
+      {"none", {}, 0, {}, "No results yet in "},
+      {"a header only",
+       replaced("results.csv", kResultsHeader + "\n"),
+       0,
+       {},
+       "No results yet in "},
+      {"as the driver writes it", replaced("results.csv", kTwoRows), 0, kTwoRowsShown, ""},
+      {"CRLF line ends", replaced("results.csv", with_crlf(kTwoRows)), 0, kTwoRowsShown, ""},
+      {"a spreadsheet's CSV UTF-8",
+       replaced("results.csv",
+                "\xEF\xBB\xBF" + with_crlf(kResultsHeader + "\n2024-01-02T03:04:05,Jos\xC3\xA9,"
+                                                            "Lee,Terms,7,10\n")),
+       0,
+       {"time                 first name  last name  activity  right  asked",
+        "2024-01-02T03:04:05  Jos\xC3\xA9        Lee        Terms     7      10"},
+       ""},
+      {"a stray quote",
+       replaced("results.csv", kResultsHeader + "\n2024-01-02T03:04:05,Ann,Lee,\"Terms,7,10\n" +
+                                   "2024-01-02T03:05:05,Bo,Li,Terms,1,2\n"),
+       0,
+       {"time                 first name  last name  activity    right  asked",
+        "2024-01-02T03:04:05  Ann         Lee        Terms,7,10",
+        "2024-01-02T03:05:05  Bo          Li         Terms       1      2"},
+       ""},
+      {"bytes that are not UTF-8, and a terminal's control codes",
+       replaced("results.csv", "\xff\xfe,\xC3,A\x1b[2J\xE2\x82\n"),
+       0,
+       {"time  first name  last name  activity  right  asked",
+        "\uFFFD\uFFFD    \uFFFD           A\uFFFD[2J\uFFFD"},
+       ""},
+      {"cut inside a quoted field",
+       replaced("results.csv", "2024-01-02T03:04:05,Ann,Lee,Terms,\"3"),
+       0,
+       {"time                 first name  last name  activity  right  asked",
+        "2024-01-02T03:04:05  Ann         Lee        Terms     3"},
+       ""},
+      {"a name 4 KB long",
+       replaced("results.csv",
+                kResultsHeader + "\n2024-01-02T03:04:05,Ann," + long_name + ",Terms,7,10\n"),
+       0,
+       {"time                 first name  last name" + std::string(33, ' ') +
+            "activity  right  asked",
+        "2024-01-02T03:04:05  Ann         " + std::string(39, 'x') + "\u2026  Terms     7      10"},
+       ""},
+      {"a line of many fields",
+       replaced("results.csv", kResultsHeader + "\n" + many_fields + "\n"),
+       0,
+       {"time                 first name  last name  activity  right  asked",
+        "2024-01-02T03:04:05  f           f          f         f      f      f  f  f  f  f  f  f  "
+        "f  f  f  \u2026"},
+       ""},
+      {"a named pipe",
+       [](const ScratchFolder& folder) {
+         ASSERT_EQ(::mkfifo((folder / "results.csv").c_str(), 0600), 0);
+       },
+       1,
+       {},
+       "is not a regular file"},
+      {"a folder", folder_instead("results.csv"), 1, {}, "is not a regular file"},
+      {"a table that cannot be written",
+       replaced("results.csv", kTwoRows),
+       1,
+       {},
+       "zungeo: cannot write the results table: ",
+       [] { return std::freopen("/dev/full", "w", stdout) != nullptr; }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove_all(play_ / "results.csv");
+    if (c.damage) c.damage(play_);
+    const RunResult run = show(c.setup);
+    EXPECT_EQ(run.exit_code, c.exit_code) << run.out << run.err;
+    if (!c.table.empty()) {
+      EXPECT_EQ(lines_of(run.out), c.table) << run.out;
+    }
+    if (!c.says.empty()) {
+      EXPECT_TRUE(has_line_with(run, c.says)) << run.out << run.err;
+    }
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos) << run.out;
+  }
+}
+
+// A results file of 50 MB, one line of it 40 MB long, in far less memory
+// than the file takes. The sanitizers' shadow memory needs more address
+// space than any such limit leaves.
+TEST_F(DamagedResults, AHugeFileShowsInLittleMemory) {
+  constexpr long kLines = 100000;
+  constexpr std::size_t kLongLine = 40 << 20;
+  {
+    std::FILE* file = std::fopen((play_ / "results.csv").c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fprintf(file, "%s\n", kResultsHeader.c_str());
+    for (long i = 0; i < kLines; ++i)
+      std::fprintf(file, "2024-01-02T03:04:05,Ann,Lee%ld,\"States, Etc.\",%ld,20\n", i, i % 20);
+    const std::string chunk(1 << 20, 'x');
+    std::fputs("2024-01-02T03:04:05,Ann,", file);
+    for (std::size_t written = 0; written < kLongLine; written += chunk.size())
+      std::fwrite(chunk.data(), 1, chunk.size(), file);
+    std::fputs(",Terms,7,10\n", file);
+    ASSERT_EQ(std::fclose(file), 0);
+  }
+  const RunResult run = show([] {
+#if defined(__SANITIZE_ADDRESS__)
+    return true;
+#else
+    constexpr rlim_t kAddressSpace = 128 << 20;
+    const rlimit bytes = {kAddressSpace, kAddressSpace};
+    return ::setrlimit(RLIMIT_AS, &bytes) == 0;
+#endif
+  });
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> lines = lines_of(run.out);
+  ASSERT_EQ(lines.size(), static_cast<std::size_t>(kLines + 2));
+  EXPECT_TRUE(contains(lines.back(), std::string(39, 'x') + "\u2026  Terms"))
+      << lines.back().size();
+  EXPECT_EQ(lines[kLines], "2024-01-02T03:04:05  Ann         Lee99999" + std::string(34, ' ') +
+                               "States, Etc.  19     20");
+}
+
 }  // namespace
 }  // namespace program_tests

@@ -262,28 +262,6 @@ TEST_F(Zungeo, ANameNeverBecomesASpreadsheetFormula) {
   EXPECT_TRUE(contains(table.out, " =1+2  ")) << table.out;
 }
 
-TEST_F(Zungeo, ResultsWithoutAnyOrFromADamagedFile) {
-  struct Case {
-    const char* file;  // results.csv, or nullptr for none
-    const char* shown;
-  };
-  const Case cases[] = {
-      {nullptr, "No results yet in "},
-      {"time,first name,last name,activity,right,asked\n", "No results yet in "},
-      {"2024-01-02T03:04:05,Ann,Lee,Terms,\"3", "Ann"},  // cut inside a quoted field
-      {"\xff\xfe,,,\n,", "\xff\xfe"},                    // not what a driver writes
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.shown);
-    fs::remove(play_ / "results.csv");
-    if (c.file) play_.write("results.csv", c.file);
-    const RunResult table =
-        run_program(kBuiltDriver, work_.path(), {"--results", "--dir", play_.path().string()});
-    EXPECT_EQ(table.exit_code, 0) << table.err;
-    EXPECT_TRUE(contains(table.out, c.shown)) << table.out;
-  }
-}
-
 TEST_F(Zungeo, AnActivityThatLeavesInDatAloneIsRecordedWithoutNumbers) {
   // An outside activity keeping only half the contract: it ends well but
   // writes no in.dat, so the numbers there are the states quiz's.
