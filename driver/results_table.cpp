@@ -378,15 +378,13 @@ int cannot_read(const std::string& path, int error) {
 
 int print_table(const std::string& path) {
   // Not blocking: a named pipe in the file's place is refused, not waited on.
-  const OpenFile file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+  const OpenFile file(pc::open_regular_file(path, O_RDONLY, true));
   if (file.get() < 0) {
-    if (errno != ENOENT) return cannot_read(path, errno);
-    std::printf("No results yet in %s\n", path.c_str());
-    return 0;
-  }
-  struct stat status {};
-  if (::fstat(file.get(), &status) != 0) return cannot_read(path, errno);
-  if (!S_ISREG(status.st_mode)) {
+    if (errno == ENOENT) {
+      std::printf("No results yet in %s\n", path.c_str());
+      return 0;
+    }
+    if (errno != EISDIR && errno != EINVAL) return cannot_read(path, errno);
     std::fprintf(stderr, "zungeo: the results file %s is not a regular file\n", path.c_str());
     return kStatusStopped;
   }
