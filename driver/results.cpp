@@ -1,6 +1,5 @@
 // The record for the teacher: one CSV line per activity played.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -140,9 +139,9 @@ bool append_result(const std::string& path, const std::string& activity, const S
     error = pc::file_error_text(errno);
     return false;
   }
-  // Games sharing the folder add their lines one at a time.
-  while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
-  }
+  // Games sharing the folder add their lines one at a time; each line is
+  // one write at the end all the same, should the lock not come.
+  pc::lock_for_a_while(fd);
   struct stat info {};
   const off_t before = ::fstat(fd, &info) == 0 ? info.st_size : -1;
   std::string line;

@@ -191,6 +191,18 @@ bool save_whole_file(const std::string& path, const std::string& bytes) {
   return finish_whole_file(file);
 }
 
+bool lock_for_a_while(int fd) {
+  // Another game holds such a lock for one line or one page: milliseconds.
+  constexpr int kTries = 50;
+  constexpr useconds_t kPauseMicros = 100 * 1000;
+  for (int attempt = 0; attempt < kTries; ++attempt) {
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;
+    if (errno != EWOULDBLOCK && errno != EINTR) return false;
+    ::usleep(kPauseMicros);
+  }
+  return false;
+}
+
 void sweep_unfinished_files(const std::string& folder) {
   std::error_code failed;
   std::filesystem::directory_iterator entries(folder, failed);

@@ -255,6 +255,10 @@ bool write_whole_file(WholeFile& file, const void* bytes, std::size_t count);
 bool finish_whole_file(WholeFile& file);
 void abandon_whole_file(WholeFile& file);
 bool save_whole_file(const std::string& path, const std::string& bytes);
+// Takes an exclusive lock on the open file, waiting a few seconds at most
+// for another game to let go: a lock held for ever never hangs the game.
+// False when the wait ran out or the file system has no locks.
+bool lock_for_a_while(int fd);
 // Removes the unfinished files that games cut off in folder left behind,
 // leaving those that a running game is still writing.
 void sweep_unfinished_files(const std::string& folder);

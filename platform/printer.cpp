@@ -1,7 +1,6 @@
 // DOS handle 4: the printer's byte stream goes to a host file, and the
 // virtual printer puts each printout on paper as soon as it is complete.
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -63,7 +62,7 @@ class PrintoutsLock {
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(printout_folder(), ignored)))
       return;
     fd_ = open_regular_file(printout_folder() + "/.lock", O_RDWR | O_CREAT, false);
-    if (fd_ >= 0) ::flock(fd_, LOCK_EX);
+    if (fd_ >= 0) lock_for_a_while(fd_);
   }
   ~PrintoutsLock() {
     if (fd_ >= 0) ::close(fd_);
