@@ -83,10 +83,10 @@ bool opens_for_reading(const char* mode) {
 
 }  // namespace
 
-// What the current folder lacks is looked for in the data folder, except
-// for names of their own folder (absolute ones).
 std::string written_path(const char* dos_name) { return dos_name ? written_path_of(dos_name) : ""; }
 
+// What the current folder lacks is looked for in the data folder, except
+// for names of their own folder (absolute ones).
 std::string host_path(const char* dos_name) {
   if (!dos_name) return "";
   const std::string name(dos_name);
@@ -101,11 +101,7 @@ std::string host_path(const char* dos_name) {
 std::FILE* dos_open(const char* dos_name, const char* mode) {
   if (!dos_name || !mode) return nullptr;
   if (opens_for_reading(mode)) {
-    const int fd = open_regular_file(host_path(dos_name), O_RDONLY, true);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, mode);
-    if (!file) ::close(fd);
-    return file;
+    return stream_of(open_regular_file(host_path(dos_name), O_RDONLY, true), mode);
   }
   // Writing never reaches into the data folder: the game's own files stay as they are.
   const std::string path = written_path_of(dos_name);
@@ -120,11 +116,7 @@ std::FILE* dos_open(const char* dos_name, const char* mode) {
     const bool update = std::strchr(mode, '+') != nullptr;
     const int flags = (update ? O_RDWR : O_WRONLY) | (mode[0] == 'a' ? O_APPEND | O_CREAT : 0) |
                       (mode[0] == 'w' ? O_CREAT | O_TRUNC : 0);
-    const int fd = open_regular_file(path, flags, false);
-    if (fd < 0) return nullptr;
-    std::FILE* file = ::fdopen(fd, mode);
-    if (!file) ::close(fd);
-    return file;
+    return stream_of(open_regular_file(path, flags, false), mode);
   }
   WholeFile whole;
   if (!begin_whole_file(path, whole)) return nullptr;
@@ -194,6 +186,13 @@ void discard_open_files() {
     ::unlink(whole.temporary.c_str());
     whole.fd = -1;
   }
+}
+
+std::FILE* stream_of(int fd, const char* mode) {
+  if (fd < 0) return nullptr;
+  std::FILE* file = ::fdopen(fd, mode);
+  if (!file) ::close(fd);
+  return file;
 }
 
 bool dos_delete(const char* dos_name) {

@@ -146,6 +146,9 @@ void play_due_tones(double ms);
 // Screen and files
 uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value);
 void close_printer();
+// A stream on an open descriptor, which it then owns; null (and the
+// descriptor closed) when there is none.
+std::FILE* stream_of(int fd, const char* mode);
 // Drops the files a program left open for writing, as a cut-off write.
 void discard_open_files();
 // Clears the adapter as a mode set does.

@@ -78,11 +78,7 @@ class PrintoutsLock {
 // through a link); the player's own destination is opened as given.
 std::FILE* open_raw_file(const std::string& path, bool own) {
   if (!own) return std::fopen(path.c_str(), "ab");
-  const int fd = open_regular_file(path, O_WRONLY | O_CREAT | O_EXCL, false);
-  if (fd < 0) return nullptr;
-  std::FILE* file = ::fdopen(fd, "ab");
-  if (!file) ::close(fd);
-  return file;
+  return stream_of(open_regular_file(path, O_WRONLY | O_CREAT | O_EXCL, false), "ab");
 }
 
 std::FILE* printer_file() {
