@@ -209,17 +209,19 @@ int play_activity(const Activity& activity, const std::string& game, const Optio
   return kGoOn;
 }
 
+void say_not_recorded(const Activity& activity, const std::string& error) {
+  std::fprintf(stderr, "zungeo: this round of %s is not in the results file: %s\n", activity.label,
+               error.c_str());
+}
+
 // One line in the record for a round the activity finished; a round whose
 // names or numbers cannot be read is said and left out, never recorded
 // with blanks in their place.
 void record(const Activity& activity, Score score, const InDatState& before,
             const Folders& folders) {
   std::string error;
-  if (rewritten(before, look_at_in_dat()) && !read_numbers(score, error)) {
-    std::fprintf(stderr, "zungeo: this round of %s is not in the results file: %s\n",
-                 activity.label, error.c_str());
-    return;
-  }
+  if (rewritten(before, look_at_in_dat()) && !read_numbers(score, error))
+    return say_not_recorded(activity, error);
   const std::string path = (std::filesystem::path(folders.play) / kResultsFile).string();
   if (!append_result(path, activity.label, score, error))
     std::fprintf(stderr, "zungeo: cannot add to the results file %s: %s\n", path.c_str(),
@@ -268,9 +270,7 @@ int run_cycle(const Folders& folders, const Options& options) {
     Score score;
     std::string error;
     const bool named = read_names(score, error);
-    if (!named)
-      std::fprintf(stderr, "zungeo: this round of %s is not in the results file: %s\n",
-                   activity->label, error.c_str());
+    if (!named) say_not_recorded(*activity, error);
     const InDatState before = look_at_in_dat();
     pc::save_whole_file(kUnderwayFile, std::string(activity->label) + "\n");
     const int next = play_activity(*activity, folders.game, options);
