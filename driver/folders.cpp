@@ -113,14 +113,15 @@ constexpr int kMostGames = 99;
 
 // Takes the folder's lock, which the system lets go when the process ends
 // however it ends. A folder whose file system has no locks is taken as it
-// is, as before there were locks.
+// is. False when another game holds it, or its lock file cannot be had.
 bool claim_folder(const fs::path& folder) {
   const int fd = pc::open_regular_file((folder / kLockFile).string(), O_RDWR | O_CREAT, false);
   if (fd < 0) return false;
   if (::flock(fd, LOCK_EX | LOCK_NB) == 0) return true;  // held open until the end
-  const bool unsupported = errno == ENOSYS || errno == ENOTSUP || errno == EOPNOTSUPP;
-  if (!unsupported) ::close(fd);
-  return unsupported;
+  // Only a lock that another game holds keeps this one out.
+  const bool held = errno == EWOULDBLOCK;
+  if (held) ::close(fd);
+  return !held;
 }
 
 }  // namespace

@@ -212,8 +212,9 @@ void sweep_unfinished_files(const std::string& folder) {
     if (name.empty() || name[0] != '.' || !ends_with(name, kUnfinishedSuffix)) continue;
     const int fd = open_regular_file(entry.path().string(), O_RDONLY, false);
     if (fd < 0) continue;
-    // A file still being written is locked by its writer, another game.
-    if (::flock(fd, LOCK_EX | LOCK_NB) == 0) ::unlink(entry.path().c_str());
+    // A file still being written is locked by its writer, another game;
+    // where there are no locks (a browser's files) no other game writes.
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK) ::unlink(entry.path().c_str());
     ::close(fd);
   }
 }
