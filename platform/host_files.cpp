@@ -164,6 +164,16 @@ bool finish_whole_file(WholeFile& file) {
   if (!failed && ::rename(file.temporary.c_str(), file.final_path.c_str()) != 0) failed = errno;
   if (failed) ::unlink(file.temporary.c_str());
   if (::close(file.fd) != 0 && !failed) failed = errno;
+  // The new name itself survives a power cut only once its folder is on disk.
+  if (!failed) {
+    const std::filesystem::path folder = std::filesystem::path(file.final_path).parent_path();
+    const int fd =
+        ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+      ::fsync(fd);
+      ::close(fd);
+    }
+  }
   file.fd = -1;
   if (failed) {
     errno = failed;
