@@ -244,6 +244,8 @@ int run_menu(const char* argument, const Options& options) {
 }  // namespace
 
 int run_cycle(const std::string& game, const Options& options) {
+  // The record only ever grows by whole lines, so copies of the play folder can merge theirs.
+  pc::keep_as_record(kResultsFile);
   // An activity that was under way when the game was cut off has left no
   // numbers of its own; the names it played for are still in out.dat.
   std::error_code ignored;

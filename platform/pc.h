@@ -210,6 +210,11 @@ std::string host_path(const char* dos_name);
 // fopen through host_path; modes as for fopen ("rb", "w", ...).
 std::FILE* dos_open(const char* dos_name, const char* mode);
 bool dos_delete(const char* dos_name);
+// Marks a file of the current folder as a record that only ever grows by
+// whole lines added at its end. Where copies of the folder share one storage
+// (a page open in two tabs), each copy's saves then add its new lines to the
+// stored ones instead of replacing them; elsewhere nothing changes.
+void keep_as_record(const char* name);
 
 // ---------------------------------------------------------------------------
 // Printer: DOS handle 4
