@@ -209,6 +209,10 @@ int play_activity(const Activity& activity, const std::string& game, const Optio
   return kGoOn;
 }
 
+std::string results_path(const Folders& folders) {
+  return (std::filesystem::path(folders.play) / kResultsFile).string();
+}
+
 void say_not_recorded(const Activity& activity, const std::string& error) {
   std::fprintf(stderr, "zungeo: this round of %s is not in the results file: %s\n", activity.label,
                error.c_str());
@@ -222,7 +226,7 @@ void record(const Activity& activity, Score score, const InDatState& before,
   std::string error;
   if (rewritten(before, look_at_in_dat()) && !read_numbers(score, error))
     return say_not_recorded(activity, error);
-  const std::string path = (std::filesystem::path(folders.play) / kResultsFile).string();
+  const std::string path = results_path(folders);
   if (!append_result(path, activity.label, score, error))
     std::fprintf(stderr, "zungeo: cannot add to the results file %s: %s\n", path.c_str(),
                  error.c_str());
@@ -253,6 +257,8 @@ int run_menu(const char* argument, const Options& options) {
 }  // namespace
 
 int run_cycle(const Folders& folders, const Options& options) {
+  // The record only ever grows by whole lines, so copies of the play folder can merge theirs.
+  pc::keep_as_record(results_path(folders).c_str());
   // An activity that was under way when the game was cut off has left no
   // numbers of its own; the names it played for are still in out.dat.
   std::error_code ignored;

@@ -12,8 +12,20 @@
 
 #include "platform/machine_state.h"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 namespace pc {
 namespace {
+
+#ifdef __EMSCRIPTEN__
+// clang-format off
+EM_JS(void, web_keep_record, (const char* name), {
+  if (typeof zunWeb != "undefined" && zunWeb.keepRecord) zunWeb.keepRecord(UTF8ToString(name));
+});
+// clang-format on
+#endif
 
 bool same_ignoring_case(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -202,5 +214,13 @@ bool dos_delete(const char* dos_name) {
 }
 
 void set_data_folder(const std::string& folder) { machine().data_folder = folder; }
+
+void keep_as_record(const char* name) {
+#ifdef __EMSCRIPTEN__
+  web_keep_record(name);
+#else
+  (void)name;
+#endif
+}
 
 }  // namespace pc

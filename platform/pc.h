@@ -227,6 +227,11 @@ bool dos_close(std::FILE* file);
 // Closes a file of dos_open without putting what was written in place.
 void dos_discard(std::FILE* file);
 bool dos_delete(const char* dos_name);
+// Marks a host file (a path, absolute or from the current folder) as a
+// record that only ever grows by whole lines added at its end. Where copies of the folder share one storage
+// (a page open in two tabs), each copy's saves then add its new lines to the
+// stored ones instead of replacing them; elsewhere nothing changes.
+void keep_as_record(const char* name);
 
 // ---------------------------------------------------------------------------
 // Host files that players share: used by the files above, the printer and

@@ -14,6 +14,11 @@ var zunWeb = {
   unsaved: false,
   saving: false,
   saves: 0,  // finished saves, for the page's tests
+  // Files that only grow by whole lines (the driver's results), by path,
+  // each with the text this tab and the storage last had in common.
+  records: {},
+  removed: {},  // the modification time (ms) of each file this tab removed, by path
+  merging: false,  // what another tab saved is being copied in: no change to save
   firstFrameMs: 0,  // on the page's clock, for measuring the load
   // The player's choices in the page: the colour set's name, mute and volume
   // (null: not chosen). settingsChanged tells the backend to read them.
@@ -108,7 +113,7 @@ zunWeb.openStorage = function () {
     return;
   }
   addRunDependency('zun-storage');
-  FS.syncfs(true, function (error) {
+  zunWeb.load(function (error) {
     if (error) {
       zunWeb.storageRefused();
     } else {
@@ -133,14 +138,23 @@ zunWeb.watchWrites = function () {
       }
     };
   };
+  var removes = function (path) {
+    try {
+      var resolved = PATH_FS.resolve(path);
+      zunWeb.removed[resolved] = FS.stat(resolved).mtime.getTime();
+    } catch (e) {
+      // Nothing there to remove.
+    }
+    return true;
+  };
   watch('close', function (stream) { return !!stream && (stream.flags & 3) !== 0; });
-  watch('rename', function () { return true; });
-  watch('unlink', function () { return true; });
-  watch('rmdir', function () { return true; });
+  watch('rename', removes);
+  watch('unlink', removes);
+  watch('rmdir', removes);
 };
 
 zunWeb.changed = function () {
-  if (!zunWeb.storage) return;
+  if (!zunWeb.storage || zunWeb.merging) return;
   if (!zunWeb.unsaved) setTimeout(zunWeb.save, 0);
   zunWeb.unsaved = true;
 };
@@ -150,7 +164,7 @@ zunWeb.save = function () {
   if (!zunWeb.storage || !zunWeb.unsaved || zunWeb.saving) return;
   zunWeb.unsaved = false;
   zunWeb.saving = true;
-  FS.syncfs(false, function (error) {
+  zunWeb.push(function (error) {
     zunWeb.saving = false;
     if (error) {
       zunWeb.storageRefused();
@@ -159,6 +173,211 @@ zunWeb.save = function () {
     ++zunWeb.saves;
     if (zunWeb.unsaved) zunWeb.save();
   });
+};
+
+// The play folder's store in the page's storage (the one IDBFS keeps for
+// the mount: entries {timestamp, mode, contents} by path), in one
+// transaction. IndexedDB never lets a tab's transaction overlap another
+// tab's that writes the store, so a save reads, merges and writes with no
+// other save in between, and a load never sees half of one.
+zunWeb.transact = function (mode, work, done) {
+  var finished = false;
+  var finish = function (error) {
+    if (finished) return;
+    finished = true;
+    done(error);
+  };
+  IDBFS.getDB(zunWeb.playFolder, function (error, db) {
+    if (error) return finish(error);
+    var transaction;
+    try {
+      transaction = db.transaction([IDBFS.DB_STORE_NAME], mode);
+    } catch (e) {
+      return finish(e);
+    }
+    transaction.oncomplete = function () { finish(null); };
+    // A failed request aborts the transaction: nothing of it is written.
+    transaction.onerror = transaction.onabort = function (event) {
+      finish((event && event.target.error) || transaction.error ||
+             new Error('the page\'s storage stopped'));
+    };
+    // Every step runs guarded: a failing one ends the transaction unwritten.
+    var step = function (run) {
+      return function (event) {
+        try {
+          run(event);
+        } catch (e) {
+          finish(e);
+          try {
+            transaction.abort();
+          } catch (ignored) {
+            // Already ended.
+          }
+        }
+      };
+    };
+    step(function () { work(transaction.objectStore(IDBFS.DB_STORE_NAME), step); })();
+  });
+};
+
+// Copies what the storage holds into the play folder, folders first.
+zunWeb.load = function (done) {
+  zunWeb.transact('readonly', function (store, step) {
+    store.openCursor().onsuccess = step(function (event) {
+      var cursor = event.target.result;
+      if (!cursor) return;
+      zunWeb.copyIn(cursor.primaryKey, cursor.value);
+      cursor.continue();
+    });
+  }, done);
+};
+
+zunWeb.copyIn = function (path, entry) {
+  FS.mkdirTree(PATH.dirname(path));
+  IDBFS.storeLocalEntry(path, entry, function (error) {
+    if (error) throw error;
+  });
+};
+
+// Saves the play folder without undoing what another tab of the page saved
+// since this one loaded: a record gets this tab's new lines after the stored
+// ones; files in the folder's subfolders (the printouts) that another tab
+// saved are copied in, and kept, unless this tab removed them; the files at
+// the top of the folder (the programs' hand-off) are this tab's, as a set,
+// so the names a reload during an activity resumes with are the ones of the
+// tab that was in it.
+zunWeb.push = function (done) {
+  zunWeb.transact('readwrite', function (store, step) {
+    var stored = {};  // modification time by path
+    store.index('timestamp').openKeyCursor().onsuccess = step(function (event) {
+      var cursor = event.target.result;
+      if (cursor) {
+        stored[cursor.primaryKey] = cursor.key.getTime();
+        cursor.continue();
+        return;
+      }
+      var local = {};
+      IDBFS.getLocalSet({mountpoint: zunWeb.playFolder}, function (error, set) {
+        if (error) throw error;
+        local = set.entries;
+      });
+      Object.keys(zunWeb.records).forEach(function (path) {
+        store.get(path).onsuccess = step(function (got) {
+          zunWeb.mergeRecord(store, path, got.target.result);
+        });
+      });
+      Object.keys(local).forEach(function (path) {
+        if (path in zunWeb.records || stored[path] === local[path].timestamp.getTime()) return;
+        IDBFS.loadLocalEntry(path, function (error, entry) {
+          if (!error) store.put(entry, path);  // gone meanwhile: the next save removes it
+        });
+      });
+      Object.keys(stored).forEach(function (path) {
+        if (path in zunWeb.records || path in local) return;
+        if (zunWeb.removed[path] === stored[path]) {
+          store.delete(path);
+          return;
+        }
+        store.get(path).onsuccess = step(function (got) {
+          var entry = got.target.result;
+          if (!entry || FS.analyzePath(path).exists) return;
+          if (FS.isFile(entry.mode) && PATH.dirname(path) === zunWeb.playFolder) {
+            store.delete(path);
+            return;
+          }
+          zunWeb.merging = true;
+          try {
+            zunWeb.copyIn(path, entry);
+          } finally {
+            zunWeb.merging = false;
+          }
+        });
+      });
+    });
+  }, done);
+};
+
+// A record's stored lines with this tab's new ones after them, in this
+// tab's play folder and in the storage.
+zunWeb.mergeRecord = function (store, path, entry) {
+  var stored = entry && FS.isFile(entry.mode) ? zunWeb.bytesToText(entry.contents) : null;
+  var local = zunWeb.readText(path);
+  var merged = zunWeb.mergeLines(zunWeb.records[path], local, stored);
+  if (merged === null) return;
+  zunWeb.records[path] = merged;
+  if (merged !== local) {
+    zunWeb.merging = true;
+    try {
+      FS.writeFile(path, zunWeb.textToBytes(merged));
+    } finally {
+      zunWeb.merging = false;
+    }
+  }
+  if (merged === stored) return;
+  IDBFS.loadLocalEntry(path, function (error, saved) {
+    if (error) throw error;
+    store.put(saved, path);
+  });
+};
+
+// The lines this tab added to a record since `base` (what it had in common
+// with the storage), counted so that two equal lines stay two, after the
+// stored text: the header line once, and a line end before each added
+// line. Null when neither has the record.
+zunWeb.mergeLines = function (base, local, stored) {
+  if (local === null || stored === null) return local === null ? stored : local;
+  var lines = function (text) {
+    var all = text.split('\n');
+    if (all[all.length - 1] === '') all.pop();
+    return all;
+  };
+  var had = {};
+  lines(base).forEach(function (line) { had[line] = (had[line] || 0) + 1; });
+  var added = lines(local).filter(function (line) {
+    if (!had[line]) return true;
+    --had[line];
+    return false;
+  });
+  // A record this tab began has its own header first, which the stored one has already.
+  if (lines(base).length === 0 && added.length && added[0] === lines(stored)[0]) added.shift();
+  var merged = stored;
+  added.forEach(function (line) {
+    if (merged !== '' && merged[merged.length - 1] !== '\n') merged += '\n';
+    merged += line + '\n';
+  });
+  return merged;
+};
+
+// The driver's records, by name in the play folder; what the tab has of one
+// now is what it loaded.
+zunWeb.keepRecord = function (name) {
+  var path = PATH_FS.resolve(name);
+  zunWeb.records[path] = zunWeb.readText(path) || '';
+};
+
+// A file's bytes as a string of char codes 0-255 (the programs' own bytes,
+// never decoded) and back; null for no file.
+zunWeb.readText = function (path) {
+  try {
+    return zunWeb.bytesToText(FS.readFile(path));
+  } catch (e) {
+    return null;
+  }
+};
+
+zunWeb.bytesToText = function (bytes) {
+  bytes = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
+  var text = '';
+  for (var i = 0; i < bytes.length; i += 8192) {
+    text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
+  }
+  return text;
+};
+
+zunWeb.textToBytes = function (text) {
+  var bytes = new Uint8Array(text.length);
+  for (var i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
 };
 
 zunWeb.storageRefused = function () {
@@ -190,11 +409,7 @@ zunWeb.collectShots = function () {
   }
   names.forEach(function (name) {
     if (name === '.' || name === '..' || zunWeb.shots[name]) return;
-    var bytes = FS.readFile('/shots/' + name);
-    var text = '';
-    for (var i = 0; i < bytes.length; i += 8192) {
-      text += String.fromCharCode.apply(null, bytes.subarray(i, i + 8192));
-    }
+    var text = zunWeb.bytesToText(FS.readFile('/shots/' + name));
     zunWeb.shots[name] = true;
     window.zunShots.push({name: name, url: 'data:image/png;base64,' + btoa(text)});
   });
