@@ -53,6 +53,18 @@ struct term_row {
 // The word book: one row a term, the source of every word, definition and picture.
 extern const term_row kTerms[];
 extern const int kTermCount;
+// Whether term's definition names other's word (in any case, also inside a
+// longer word): a question never offers such a word beside it.
+bool definition_names(int term, int other);
+// A question of a round: its term, the words offered (a, b, c) and which of
+// them is right. Drawn from the quiz's random numbers.
+struct term_question {
+  int term = 0;
+  int choices[kChoices] = {};
+  int right_choice = 0;
+};
+// term must be one of the table's.
+term_question pick_choices(int term);
 // Draws term i's picture, its frame included, with the frame's top left at (x, y).
 void draw_term_picture(int i, int x, int y);
 

@@ -31,13 +31,7 @@ constexpr double kGoodbyeSeconds = 3.0;
 
 std::string first_name;
 std::string last_name;
-// A question of the round: its term, the three terms offered and which
-// of them is right.
-struct question {
-  int term = 0;
-  int choices[kChoices] = {};
-  int right_choice = 0;
-};
+using question = term_question;
 // The whole round is settled at the start, so an answer never changes the
 // questions after it.
 std::vector<question> round_questions;
@@ -54,8 +48,6 @@ void reset_round_state() {
 
 int random_term() { return static_cast<int>(random_fraction() * kTermCount); }
 
-question pick_choices(int term);
-
 void start() {
   set_screen();
   read_player_names(first_name, last_name);
@@ -71,10 +63,14 @@ void start() {
   }
 }
 
+}  // namespace
+
 question pick_choices(int term) {
   question q;
   q.term = term;
+  // A word that the definition names would give the answer away.
   std::vector<bool> used(kTermCount, false);
+  for (int other = 0; other < kTermCount; ++other) used[other] = definition_names(term, other);
   used[term] = true;
   q.right_choice = static_cast<int>(random_fraction() * kChoices);
   for (int j = 0; j < kChoices; ++j) {
@@ -91,6 +87,8 @@ question pick_choices(int term) {
   }
   return q;
 }
+
+namespace {
 
 std::string choice_line(const question& q, int j) {
   return std::string(1, static_cast<char>('a' + j)) + ". " + kTerms[q.choices[j]].word;

@@ -1,5 +1,6 @@
 // Zun's word book: every term with its definition and its picture, drawn
 // with the run-time's lines, ellipses, fills and turtle strings.
+#include <cctype>
 #include <cmath>
 #include <initializer_list>
 #include <numbers>
@@ -74,6 +75,10 @@ void dashed(int x1, int y1, int x2, int y2, int colour) {
     set_pixel(origin_x + x + 1, origin_y + y, colour);
   }
 }
+
+int colour_at(int x, int y) { return ::point(origin_x + x, origin_y + y); }
+
+void dot(int x, int y, int colour) { set_pixel(origin_x + x, origin_y + y, colour); }
 
 void filled_circle(int x, int y, int r, int colour) {
   ring(x, y, r, colour);
@@ -182,28 +187,41 @@ void strait() {
   line(59, 24, 59, 27, kShore);
 }
 
+// A bay opens wide: the shore curves in, and the water is widest where it
+// meets the sea.
 void bay() {
-  outline(
-      {{0, 22}, {34, 22}, {38, 30}, {46, 40}, {60, 44}, {74, 40}, {82, 30}, {86, 22}, {119, 22}});
+  outline({{0, 16},
+           {12, 16},
+           {20, 28},
+           {34, 38},
+           {50, 42},
+           {70, 42},
+           {86, 38},
+           {100, 28},
+           {108, 16},
+           {119, 16}});
   fill(10, 50, kLand);
 }
 
+// A gulf reaches deep into the land through a narrow way in: land almost
+// all around it.
 void gulf() {
-  outline({{0, 6},
-           {8, 6},
-           {12, 20},
-           {20, 38},
-           {40, 50},
-           {70, 50},
-           {84, 42},
-           {90, 30},
-           {92, 20},
-           {98, 14},
-           {104, 20},
-           {106, 36},
-           {112, 46},
-           {119, 46}});
-  fill(4, 56, kLand);
+  outline({{0, 8},
+           {50, 8},
+           {52, 16},
+           {30, 20},
+           {14, 30},
+           {12, 42},
+           {24, 52},
+           {60, 55},
+           {96, 52},
+           {108, 42},
+           {106, 30},
+           {90, 20},
+           {68, 16},
+           {70, 8},
+           {119, 8}});
+  fill(4, 40, kLand);
 }
 
 void delta() {
@@ -224,27 +242,32 @@ void tributary() {
   arrow(86, 38, 104, 38);
 }
 
+// The spring's lake lies on the mountain's side, well below its peak.
 void source() {
   ground();
   outline({{8, 48}, {48, 8}, {88, 48}, {8, 48}});
   fill(48, 30, kShore);
-  ring(48, 16, 6, kWater, .5);
-  fill(48, 16, kWater, kWater);
-  line(52, 18, 70, 40, kWater);
-  line(53, 18, 71, 40, kWater);
+  ring(52, 28, 7, kWater, .45);
+  fill(52, 28, kWater, kWater);
+  line(58, 30, 70, 40, kWater);
+  line(59, 30, 71, 40, kWater);
   line(70, 40, 76, 49, kWater);
   line(76, 49, 100, 53, kWater);
   line(100, 53, 118, 54, kWater);
-  arrow(12, 5, 38, 14);
+  arrow(14, 14, 42, 26);
 }
 
+// The river pours into the sea where the shore breaks; the arrow's tip is
+// at that break.
 void mouth() {
   outline({{86, 0}, {82, 14}, {88, 26}, {84, 40}, {90, 59}});
   fill(10, 10, kLand);
   block(1, 27, 90, 32, kWater);
-  arrow(106, 52, 92, 36);
+  arrow(110, 50, 91, 31);
 }
 
+// Near walls of brown rock, the far wall in their shade between them and
+// the river on the floor: the river stays apart from the sky.
 void canyon() {
   outline({{0, 14},
            {44, 14},
@@ -256,13 +279,28 @@ void canyon() {
            {72, 26},
            {76, 14},
            {119, 14}});
+  constexpr int kFarRim = 19;
+  line(40, kFarRim, 80, kFarRim, kShore);
   fill(10, 40, kShore);
-  line(1, 13, 43, 13, kLand);
-  line(77, 13, 118, 13, kLand);
-  line(1, 24, 46, 24, kWater);
-  line(1, 36, 45, 36, kWater);
-  line(74, 24, 118, 24, kWater);
-  line(75, 36, 118, 36, kWater);
+  fill(60, 30, kMark, kShore);
+  line(1, 13, 118, 13, kLand);
+  line(46, kFarRim - 1, 74, kFarRim - 1, kLand);
+  constexpr int kRiverTop = 47;
+  for (int y = kFarRim; y <= 53; ++y) {
+    for (int x = 44; x <= 76; ++x) {
+      if (colour_at(x, y) != kMark) continue;
+      if (y >= kRiverTop) {
+        dot(x, y, kWater);
+      } else if ((x + y) % 2 == 0) {
+        dot(x, y, kShore);
+      }
+    }
+  }
+  for (int y : {24, 36}) {
+    line(1, y, 46, y, kMark);
+    line(74, y, 118, y, kMark);
+  }
+  turtle(56, 50, "c3 e1 f1 e1 f1");
   filled_circle(100, 6, 4, kMark);
 }
 
@@ -293,17 +331,27 @@ void valley() {
   turtle(60, 41, "c0 d4 g3 d4 f3 d4");
 }
 
+// The ice, speckled green on the brown rock, caps the peak and flows down in
+// a tongue bent by its cracks, melting into a pool at its foot.
 void glacier() {
   ground();
   outline({{4, 50}, {44, 6}, {100, 50}, {4, 50}});
   fill(44, 30, kShore);
-  // The ice is dark, with brown cracks across it.
-  outline({{40, 12}, {48, 12}, {60, 30}, {74, 50}, {50, 50}, {42, 30}, {40, 12}}, kWater);
-  fill(50, 30, kWater, kWater);
-  line(46, 22, 51, 21, kShore);
-  line(48, 32, 56, 30, kShore);
-  line(54, 42, 64, 40, kShore);
-  block(52, 51, 76, 53, kWater);
+  const auto tongue_middle = [](int y) { return 44 + (y - 6) * 2 / 5; };
+  constexpr int kSnout = 47;
+  for (int y = 1; y <= kSnout; ++y) {
+    const int half = y < 18 ? 20 : y > kSnout - 4 ? 8 - (y - (kSnout - 4)) * 3 / 2 : 9;
+    for (int x = tongue_middle(y) - half; x <= tongue_middle(y) + half; ++x) {
+      if (colour_at(x, y) == kShore && (x + y) % 2 == 0) dot(x, y, kLand);
+    }
+  }
+  for (int y : {20, 28, 36}) {
+    const int m = tongue_middle(y);
+    line(m - 5, y - 1, m, y + 1, kWater);
+    line(m, y + 1, m + 5, y - 1, kWater);
+  }
+  ring(tongue_middle(kSnout) + 2, 53, 10, kWater, .3);
+  fill(tongue_middle(kSnout) + 2, 53, kWater, kWater);
   arrow(82, 14, 92, 30);
 }
 
@@ -467,7 +515,8 @@ void hemisphere() {
 }  // namespace
 
 // Every word fits a balloon line (kWordLimit) and no definition names its
-// own word.
+// own word; where one names another word (canyon's valley, mesa's plateau),
+// the two are never offered together.
 const term_row kTerms[] = {
     {"peninsula", "Land with water on three sides, joined to a bigger piece of land on the fourth.",
      peninsula},
@@ -475,10 +524,13 @@ const term_row kTerms[] = {
     {"isthmus", "A thin strip of land with water on both sides that joins two bigger lands.",
      isthmus},
     {"strait", "A narrow strip of water that joins two bigger bodies of water.", strait},
-    {"bay", "A part of a sea or lake that curves into the land. It is smaller than a gulf.", bay},
-    {"gulf", "A big part of an ocean that reaches far into the land. It is bigger than a bay.",
+    {"bay", "A part of a sea or lake where the shore curves in, wide open to the water beyond.",
+     bay},
+    {"gulf", "A part of a sea that reaches deep into the land, with land almost all around it.",
      gulf},
-    {"delta", "Flat land where a river splits into small streams and drops its mud before the sea.",
+    {"delta",
+     "Flat land where a river splits into small streams and drops its mud as it meets a sea or a "
+     "lake.",
      delta},
     {"tributary", "A smaller river or stream that flows into a bigger river.", tributary},
     {"source", "The place where a river begins, often a spring or a lake high in the hills.",
@@ -497,7 +549,10 @@ const term_row kTerms[] = {
     {"swamp", "Low, wet land covered with shallow water, trees and bushes.", swamp},
     {"harbor", "A sheltered place of deep water by the shore where ships can stay safe.", harbor},
     {"coast", "The land along the edge of a sea or an ocean.", coast},
-    {"border", "A line on a map where one state or country ends and the next one begins.", border},
+    {"border",
+     "A line on the land or water, shown on maps, where one state or country ends and the next "
+     "begins.",
+     border},
     {"capital", "The city where the leaders of a state or a country meet and make its laws.",
      capital},
     {"continent", "One of the seven very large areas of land on the Earth, like North America.",
@@ -506,14 +561,22 @@ const term_row kTerms[] = {
      compass_rose},
     {"equator", "An imaginary line around the middle of the Earth, halfway between the poles.",
      equator},
-    {"latitude", "Lines on a globe that run east and west and tell how far north or south you are.",
+    {"latitude", "How far north or south a place is, measured by lines that run east and west.",
      latitude},
-    {"longitude",
-     "Lines on a globe that run from pole to pole and tell how far east or west you are.",
+    {"longitude", "How far east or west a place is, measured by lines that run from pole to pole.",
      longitude},
     {"hemisphere", "Half of the Earth, like the northern half or the western half.", hemisphere},
 };
 const int kTermCount = static_cast<int>(sizeof kTerms / sizeof kTerms[0]);
+
+bool definition_names(int term, int other) {
+  std::string definition = kTerms[term].definition;
+  std::string word = kTerms[other].word;
+  for (std::string* text : {&definition, &word}) {
+    for (char& c : *text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  }
+  return definition.find(word) != std::string::npos;
+}
 
 void draw_term_picture(int i, int x, int y) {
   if (i < 0 || i >= kTermCount) return;

@@ -5,6 +5,7 @@
 // the choice was wrong.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -80,7 +81,34 @@ TEST_F(Lexor, EscAtTheTitleWritesNothingAsked) {
   EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
   EXPECT_TRUE(contains(result.out, "Zun's Word Book")) << result.out;
   EXPECT_TRUE(contains(result.out, "Hello, Ann!")) << result.out;
+  // Every title page of ours words Esc alike.
+  EXPECT_TRUE(contains(result.out, "Press <ESC> to stop.")) << result.out;
   EXPECT_FALSE(contains(result.out, "WORD 1 OF 10")) << result.out;
+}
+
+// Rounds at several clocks: the definition shown above the choices never
+// names one of them.
+TEST_F(Lexor, NoDefinitionShownNamesAChoice) {
+  for (const char* clock : {"08:00:00", "10:15:00", "13:31:07", "23:59:59"}) {
+    SCOPED_TRACE(clock);
+    const RunResult result = run("{space}" + std::string(kRound, 'a'), {{"ZUN_CLOCK", clock}});
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    const std::vector<std::string> lines = lines_of(result.out);
+    const std::vector<question> asked = questions_of(result.out);
+    ASSERT_EQ(asked.size(), static_cast<std::size_t>(kRound));
+    std::size_t at = 0;
+    for (const question& q : asked) {
+      std::string definition;
+      while (at < lines.size() && lines[at].rfind(" WORD ", 0) != 0) ++at;
+      for (++at; at < lines.size() && lines[at].rfind("a. ", 0) != 0; ++at) {
+        for (char c : " " + lines[at])
+          definition += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      }
+      EXPECT_FALSE(definition.empty());
+      for (const std::string& word : q.choices)
+        EXPECT_FALSE(contains(definition, word)) << word << " in" << definition;
+    }
+  }
 }
 
 TEST_F(Lexor, TenDifferentQuestionsOfThreeDifferentWords) {
