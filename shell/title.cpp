@@ -12,6 +12,12 @@ constexpr int kWalkerFrames = 9;  // per direction: three sets of three
 constexpr int kLetters = 11;
 constexpr int16_t kWalkerY = 180;
 constexpr int16_t kNoWalker = -1;
+// The first caption stands this long before and after the emblem joins it.
+constexpr int16_t kCaptionTicks = 9;
+constexpr int16_t kEmblemTicks = 34;
+// The finished title with its last caption is held as long as the first
+// caption stood, so that a child can read it before the name entry clears it.
+constexpr int16_t kFinishedTitleTicks = kCaptionTicks + kEmblemTicks;
 
 // Where each wave's walkers stop; the stops are the letter slots.
 const int16_t right_walker_stop[kWaves] = {140, 124, 108, 92, 68, 52};
@@ -126,9 +132,9 @@ void run_title() {
   wait_ticks(3);
   ShapeOrder wide_order(make_shape_order(wide_piece));
   put_shape(panel_1, 108, 24);
-  wait_ticks(9);
+  wait_ticks(kCaptionTicks);
   put_shape_double(pc::screen_memory(), emblem, 132, 100);
-  wait_ticks(34);
+  wait_ticks(kEmblemTicks);
   put_shape_xor(panel_1, 108, 24);
   dissolve_shape(wide_piece, wide_order.get(), 5, 88, 20);
   put_shape_xor(title_figure, 0, 24);
@@ -151,6 +157,7 @@ void run_title() {
 
   put_shape_xor(wide_piece, 88, 20);
   put_shape(panel_2, 108, 24);
+  wait_ticks(kFinishedTitleTicks);
   release_shapes(panel_1, letters[kLetters - 1]);
 }
 

@@ -72,9 +72,11 @@ run_geomenu() {
 # waits, which count from the key or shot before and follow the scenes' ticks.
 #
 # First run. The title never looks at the keyboard, so its frames are timed
-# from the start; the third falls while the eleventh letter stands.
+# from the start; the third falls while the eleventh letter stands, the
+# fourth while the finished title is held.
 first_run='{wait 2.0}{shot 01-title-figure}{wait 3.0}{shot 02-title-walkers}'
-first_run+='{wait 4.19}{shot 03-title-letters}{wait 2.8}{shot 04-name-figures}'
+first_run+='{wait 4.19}{shot 03-title-letters}{wait 1.0}{shot 03-title-finished}'
+first_run+='{wait 4.2}{shot 04-name-figures}'
 first_run+='{wait 4.0}{shot 05-name-entry}Ann{enter}Lee{shot 06-names-typed}{enter}'
 # The greeting: timed from the doorbell key.
 first_run+='{shot 07-doorbell}x{wait 1.2}{shot 08-door-opening}'

@@ -49,7 +49,9 @@ function sayReady(mute) {
 });
 
 // Plain words for the game's colour sets; a set without words shows its name.
-var colourWords = {cga: 'Usual', contrast: 'Easy to tell apart'};
+// The page speaks American English like the game (ids keep the native
+// option's name, colours).
+var colourWords = {cga: 'Usual colors', contrast: 'Colors easy to tell apart'};
 // Downloads are named after what the game prints and the printer's file name.
 var printoutPrefix = 'zun-certificate-';
 

@@ -387,6 +387,91 @@ TEST(GamePictures, TitleAndNameEntryEraseWithoutTraces) {
   }
 }
 
+// An image through its mask (AND, then XOR), as the door scenes put them.
+void draw_masked(Pixels& screen, const char* image, const char* mask, int x, int y) {
+  const Piece& i = manifest().pieces.at(image);
+  const Piece& m = manifest().pieces.at(mask);
+  const int left = (x / 4) * 4;
+  for (int r = 0; r < i.rows_on_screen() && y + r < 200; ++r) {
+    for (int c = 0; c < 4 * i.width && left + c < 320; ++c) {
+      uint8_t& t = screen.colour[(y + r) * 320 + left + c];
+      t = (t & piece_pixel(m, c, r)) ^ piece_pixel(i, c, r);
+    }
+  }
+}
+
+// The greeting's and the goodbye's lines stand in ten letter cells from x 16,
+// from y 16 to the last line's bottom at y 65; the text is drawn with
+// exclusive or, so every pixel there must be the balloon's black, whatever
+// the house, the door or Zun hold behind it. Zun's antennae stay in view.
+TEST(GamePictures, DoorBalloonKeepsItsTextCellsClearAndZunsAntennaeInView) {
+  Pixels screen = picture("zun_hse");
+  draw(screen, {"zun_dor2/door_frame_4", 144, 53, 'p'});
+  draw_masked(screen, "zun_shp1/title_figure", "zun_dor2/figure_mask", 72, 34);
+  const Pixels zun = screen;
+  draw_masked(screen, "zun_door/balloon_image", "zun_door/balloon_mask", 0, 10);
+  int inked = 0;
+  for (int y = 16; y <= 65; ++y) {
+    for (int x = 16; x < 16 + 8 * 10; ++x) inked += screen.at(x, y) != 0;
+  }
+  EXPECT_EQ(inked, 0) << "text cells with ink";
+  const Piece& mask = manifest().pieces.at("zun_dor2/figure_mask");
+  constexpr int kAntennaRows = 16;
+  int hidden = 0, antenna = 0;
+  for (int r = 0; r < kAntennaRows; ++r) {
+    for (int c = 0; c < 4 * mask.width; ++c) {
+      if (piece_pixel(mask, c, r) != 0) continue;
+      ++antenna;
+      hidden += screen.at(72 + c, 34 + r) != zun.at(72 + c, 34 + r);
+    }
+  }
+  EXPECT_GT(antenna, 0);
+  EXPECT_EQ(hidden, 0) << "antenna pixels under the balloon";
+}
+
+// In the garage Zun stands on the green wall: the edge of his antenna balls
+// (the rows above his head) is brown all round, so they don't sink into it.
+TEST(GamePictures, GarageAntennaBallsAreRimmedInBrown) {
+  constexpr int kBallRows = 8;
+  for (const char* pose : {"zun_shp3/host_pose1", "zun_shp4/host_pose2"}) {
+    const Piece& image = manifest().pieces.at(pose);
+    const Piece& mask = manifest().pieces.at(std::string(pose) + "_mask");
+    const auto open = [&](int x, int y) {
+      return x < 0 || y < 0 || x >= 4 * mask.width || piece_pixel(mask, x, y) != 0;
+    };
+    int edge = 0, not_brown = 0;
+    for (int y = 0; y < kBallRows; ++y) {
+      for (int x = 0; x < 4 * image.width; ++x) {
+        if (open(x, y)) continue;
+        if (!open(x - 1, y) && !open(x + 1, y) && !open(x, y - 1) && !open(x, y + 1)) continue;
+        ++edge;
+        not_brown += piece_pixel(image, x, y) != 3;
+      }
+    }
+    EXPECT_GT(edge, 0) << pose;
+    EXPECT_EQ(not_brown, 0) << pose;
+  }
+}
+
+// On the name entry's black every green pixel of Zun and Pip touches another
+// lit pixel; a lone one reads as a stray.
+TEST(GamePictures, NameEntryFiguresHaveNoLoneGreenPixel) {
+  Pixels screen;
+  draw(screen, {"zun_shp2/name_figure", 12, 10, 'p'});
+  draw(screen, {"zun_shp2/name_piece", 24, 154, 'p'});
+  constexpr int kGreen = 1;
+  for (int y = 1; y < 199; ++y) {
+    for (int x = 1; x < 319; ++x) {
+      if (screen.at(x, y) != kGreen) continue;
+      int lit = 0;
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) lit += (dx != 0 || dy != 0) && screen.at(x + dx, y + dy);
+      }
+      EXPECT_GT(lit, 0) << "lone green pixel at " << x << "," << y;
+    }
+  }
+}
+
 // ---------------------------------------------------------------------------
 // The compiler's other outputs, and its word on damaged sources.
 

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 #include "platform/pc.h"
 #include "shell/shell.h"
@@ -51,6 +52,24 @@ TEST_F(TitleTest, LettersStandOnTheSlotsAndOnlyTheFiguresRemain) {
     // No walker is left anywhere on the row, stopped or walking.
     EXPECT_EQ(0, std::memcmp(screen + row_offset(y), expected, 80));
   }
+}
+
+// The title's last picture, every letter and the last caption, stands about
+// 2.4 s (as long as the first caption) before the name entry clears it.
+TEST_F(TitleTest, FinishedTitleIsHeldBeforeTheNameEntry) {
+  install_tick_hook();
+  run_title();
+  const long end = pc::milliseconds_since_start();
+  remove_tick_hook();
+  // The last letter's beep ends just before the letter is drawn.
+  const std::string log = pc::testing::sound_log();
+  const std::size_t last_off = log.rfind(" off\n");
+  ASSERT_NE(last_off, std::string::npos) << log;
+  const std::size_t line = log.rfind('\n', last_off);
+  const double beep_end = std::atof(log.c_str() + (line == std::string::npos ? 0 : line + 1));
+  const double held_ms = end - beep_end;
+  EXPECT_GE(held_ms, 2000) << log;
+  EXPECT_LE(held_ms, 2600) << log;
 }
 
 }  // namespace

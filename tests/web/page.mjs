@@ -179,7 +179,10 @@ try {
   check('the panel closes',
         await page.evaluate(() => document.getElementById('printout').hidden), 'still shown');
 
-  // Colours: at once, and again after a reload.
+  // Colours: at once, and again after a reload; the words are American, as
+  // the game's are.
+  const words = await page.evaluate(() => document.getElementById('bar').innerText);
+  check('the controls say "Colors"', /Colors/.test(words) && !/colour/i.test(words), words);
   const usual = await screenColours(page);
   check('the colour control recolours the game at once',
         await chooseColours(page, 'contrast', usual), `still ${hex(await screenColours(page))}`);
