@@ -228,9 +228,10 @@ bool dos_close(std::FILE* file);
 void dos_discard(std::FILE* file);
 bool dos_delete(const char* dos_name);
 // Marks a host file (a path, absolute or from the current folder) as a
-// record that only ever grows by whole lines added at its end. Where copies of the folder share one
-// storage (a page open in two tabs), each copy's saves then add its new lines to the stored ones
-// instead of replacing them; elsewhere nothing changes.
+// record that only ever grows by whole lines added at its end. Where copies
+// of the folder share one storage (a page open in two tabs), each copy's
+// saves then add its new lines to the stored ones instead of replacing
+// them; elsewhere nothing changes.
 void keep_as_record(const char* name);
 
 // ---------------------------------------------------------------------------
