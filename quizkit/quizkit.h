@@ -201,7 +201,10 @@ std::string title_case(const std::string& name);
 
 // Three rectangles around the text just centred on row 4 (its column, length).
 void frame_title(int column, int length);
-// The empty balloon in the lower right corner, beside Zun's head.
+// The empty balloon in the lower right corner, beside Zun's head, in its
+// colour; its messages are centred on its middle column.
+constexpr int kBalloonColour = 3;
+constexpr int kBalloonMiddleColumn = 26;
 void draw_balloon();
 // Clears the balloon's inside and draws Zun's head and raised stick beside it.
 void clear_balloon();

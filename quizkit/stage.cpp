@@ -12,9 +12,6 @@ image_array host_point_up_left;
 
 namespace {
 
-// Balloon messages are centred on this column.
-constexpr int kBalloonMiddleColumn = 26;
-
 constexpr int kHostWidth = 51;
 constexpr int kHostWidthWord = kHostWidth * 2;
 // The heights the pictures are kept with; the title screen makes the first
@@ -37,7 +34,6 @@ constexpr int kBalloonX = 202;
 constexpr int kBalloonY = 176;
 constexpr int kBalloonRadius = 54;
 constexpr double kBalloonAspect = .41;
-constexpr int kBalloonColour = 3;
 
 constexpr int kHeadX = 267;
 constexpr int kHeadY = 175;

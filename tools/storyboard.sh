@@ -304,7 +304,8 @@ fi
 
 # Your Life, when it is built: the state asked for (a name that is none
 # first), the home state on the map, a neighbour found, one that is not, the
-# missed ones; and Alaska, which the map leaves out.
+# missed ones with the key of the four looks; the Four Corners' two balloon
+# pages; and Alaska, which the map leaves out, with its capital asked.
 if [[ -x $game/mybio && -e $game/outline.PIC ]]; then
   quiz_folder mybio outline.PIC 4
   run_mybio() { run_quiz mybio 11:00:00 "$1"; }
@@ -313,7 +314,10 @@ if [[ -x $game/mybio && -e $game/outline.PIC ]]; then
   keys+='ohio{enter}{shot 94-yourlife-not-a-neighbour}{enter}{wait 1}{shot 95-yourlife-missed}'
   keys+='{wait 4}{shot 96-yourlife-press-enter}{enter}'
   run_mybio "$keys"
-  run_mybio 'alaska{enter}{shot 97-yourlife-alaska}{space}'
+  run_mybio 'az{enter}{wait 2.5}co{enter}{wait 1}{shot 9a-yourlife-four-corners}{wait 2}{shot 9b-yourlife-four-corners-2}{esc}{esc}'
+  keys='alaska{enter}{shot 97-yourlife-alaska}{space}{shot 98-yourlife-alaska-capital}'
+  keys+='juneau{enter}{wait 1}{shot 99-yourlife-alaska-right}{wait 2}{enter}'
+  run_mybio "$keys"
 else
   echo "storyboard: mybio or its map is not built; no Your Life frames" >&2
 fi
