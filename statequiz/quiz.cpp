@@ -61,9 +61,11 @@ constexpr int kHostX = 250;
 constexpr int kLongHint = 11;
 constexpr int kAnswerRow = 22;
 constexpr int kAnswerColumn = 2;
-constexpr double kPraiseSeconds = 1.0;
+constexpr double kAnswerHoldSeconds = 1.0;
 
 bool instructions_shown = false;
+// A state is coloured for the question being asked and not yet answered.
+bool question_open = false;
 
 void reset_game_state() {
   first_name.clear();
@@ -78,6 +80,7 @@ void reset_game_state() {
   score = 0;
   asked = 0;
   instructions_shown = false;
+  question_open = false;
 }
 
 void start() { start_activity(first_name, last_name); }
@@ -218,10 +221,12 @@ void ask_question() {
   clear_balloon();
   show_hint(state);
   colour_state();
+  question_open = true;
 
   const int limit = mode == 3 ? 2 : length;
   move_cursor(kAnswerRow, kAnswerColumn);
   const std::string typed = read_answer("", limit, finish_game);
+  question_open = false;
   const bool right = check_answer(expected, typed, limit, asked);
   if (right) {
     show_praise();
@@ -232,9 +237,10 @@ void ask_question() {
     reveal(expected);
   }
   mark_capital();
-  // The old PC took about this long to draw the next question, and the
-  // praise stood meanwhile; drawing is instant here.
-  if (right) pause(kPraiseSeconds);
+  // The old PC took about this long to draw the next question while the
+  // praise or the typed-out answer stood; drawing is instant here. The
+  // abbreviation's reveal has a pause of its own.
+  if (right || mode != 3) pause(kAnswerHoldSeconds);
 }
 
 [[noreturn]] void play_questions() {
@@ -269,6 +275,12 @@ void show_better_luck() {
 }
 
 void finish_game() {
+  // A state left green by Esc was never counted, so it must not pass for
+  // one of the missed ones.
+  if (question_open) {
+    uncolour_state();
+    question_open = false;
+  }
   const int missed = asked - score;
   if (missed != 0) {
     clear_balloon();
