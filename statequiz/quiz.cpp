@@ -1,5 +1,6 @@
 // zunstate's main line: the title, the instructions, the mode choice, the 48
 // questions on the map, the review of missed states and in.dat.
+#include <algorithm>
 #include <array>
 
 #include "statequiz/quiz_state.h"
@@ -105,14 +106,17 @@ void show_instructions() {
     const bool last_group = g + 1 == kGroups.size();
     int y = group.start_y;
     for (int p = group.first; p <= group.last; ++p) {
-      put_image(kHostX, y, host_point_left, put_action::exclusive);
+      // Zun stands no lower than on top of the key picture, which would
+      // otherwise be drawn over his feet.
+      const int host_y = std::min(y, kKeyPictureTop - host_point_left[kImageHeightWord]);
+      put_image(kHostX, host_y, host_point_left, put_action::exclusive);
       const int ended = print_wrapped(kInstructions[p], kInstructionWidth, text_row, 1, true);
       text_row = ended + 2;
       pause(2);
       // In the first two groups Zun stays by the last paragraph while the
       // key picture waits.
       if (last_group || p != group.last)
-        put_image(kHostX, y, host_point_left, put_action::exclusive);
+        put_image(kHostX, host_y, host_point_left, put_action::exclusive);
       y += group.step_y;
     }
     if (!last_group) {

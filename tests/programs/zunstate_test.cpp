@@ -3,6 +3,7 @@
 // first run with the same clock, which shows every state's answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
 #include <filesystem>
@@ -196,6 +197,38 @@ TEST_F(Zunstate, EscUncoloursTheStateAskedSoOnlyTheMissedOnesStayGreen) {
   EXPECT_EQ(missed[0], 0) << answers[0];
   EXPECT_GT(left[0], 0) << answers[1];
   EXPECT_EQ(left[1], 0) << answers[1] << " was never counted but stays green";
+}
+
+// On the first page Zun stands by the key picture: every pixel around the
+// key's "Esc" is the key picture's own, none of his.
+TEST_F(Zunstate, ZunLeavesTheKeyPicturesEscWhole) {
+  const RunResult result = run("y{enter}{dump page1}{esc}");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  pc::testing::reset();
+  set_screen();
+  // The label's strings (E, s, c) alone give its box.
+  for (int i = kKeyPictureStrings - 3; i < kKeyPictureStrings; ++i) draw_path(kKeyPicture[i]);
+  int left = pc::kScreenWidth, right = -1, top = pc::kScreenHeight, bottom = -1;
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    for (int x = 0; x < pc::kScreenWidth; ++x) {
+      if (pc::read_pixel(x, y) == 0) continue;
+      left = std::min(left, x - 1);
+      right = std::max(right, x + 1);
+      top = std::min(top, y - 1);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  ASSERT_LT(left, right);
+  set_screen();
+  for (const char* path : kKeyPicture) draw_path(path);
+  std::vector<int> key;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) key.push_back(pc::read_pixel(x, y));
+  load_screen_file((folder_ / "page1").string());
+  int covered = 0;
+  for (int y = top, i = 0; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x, ++i) covered += pc::read_pixel(x, y) != key[i];
+  EXPECT_EQ(covered, 0) << "pixels of Zun around the Esc label";
 }
 
 TEST_F(Zunstate, InstructionsInThreeGroupsThenTheLongerWrap) {
