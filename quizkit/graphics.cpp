@@ -107,7 +107,7 @@ int point(int x, int y) { return pc::read_pixel(x, y); }
 
 namespace {
 
-// Wide enough for the residual of the largest radius squared twice.
+// A residual of the largest radii reaches 2^80.
 __extension__ typedef __int128 residual_number;
 
 // How far (u, v) lies off the curve b^2 u^2 + a^2 v^2 = a^2 b^2, in the
@@ -156,9 +156,9 @@ void draw_ellipse(int x, int y, int r, int colour, double aspect) {
     }
     const long long flat_end = column_row == dy ? column : -1;
     const long long outer = std::max(flat_end, nearest_on_curve(dy, ry, rx));
-    // Each row's run reaches in to one pixel beyond the end of the row above
-    // it, so the outline is closed corner to corner: a fill inside cannot
-    // leak out.
+    // Each row's run reaches in to one pixel beyond the end of the row
+    // further out, so the outline is closed corner to corner: a fill inside
+    // cannot leak out.
     const long long inner = std::min(outer, outer_above + 1);
     outer_above = outer;
     const bool above_off = y - dy < 0 || y - dy >= kHeight;
