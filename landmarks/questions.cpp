@@ -32,7 +32,7 @@ const char* const kQuestionTable[kQuestionRows] = {
     "Dayton and Lake Erie are in, Ohio",
     "Mammoth Cave and Lexington are in, Kentucky",
     "The Everglades and Miami are in, Florida",
-    "Savannah Bay and Macon are in, Georgia",
+    "Savannah and Macon are in, Georgia",
     "Fort Sumter and Charleston are in, South Carolina",
     "Cape Hatteras and Charlotte are in, North Carolina",
     "The Potomac River and Roanoke are in, Virginia",

@@ -105,23 +105,62 @@ void set_pixel(int x, int y, int colour) { plot(x, y, colour); }
 
 int point(int x, int y) { return pc::read_pixel(x, y); }
 
+namespace {
+
+// A residual of the largest radii reaches 2^80.
+__extension__ typedef __int128 residual_number;
+
+// How far (u, v) lies off the curve b^2 u^2 + a^2 v^2 = a^2 b^2, in the
+// curve's own units: negative inside, positive outside.
+residual_number residual(long long u, long long v, long long a, long long b) {
+  const residual_number a2 = static_cast<residual_number>(a) * a;
+  const residual_number b2 = static_cast<residual_number>(b) * b;
+  return b2 * u * u + a2 * v * v - a2 * b2;
+}
+
+// For 0 <= u <= a: the v in 0..b that lies nearest the curve by its residual
+// (the outer one on a tie).
+long long nearest_on_curve(long long u, long long a, long long b) {
+  if (a == 0) return b;
+  const double t = static_cast<double>(u) / static_cast<double>(a);
+  long long v =
+      static_cast<long long>(static_cast<double>(b) * std::sqrt(std::max(0.0, 1.0 - t * t)));
+  v = std::clamp(v, 0LL, b);
+  while (v > 0 && residual(u, v, a, b) > 0) --v;
+  while (v < b && residual(u, v + 1, a, b) <= 0) ++v;
+  if (v < b && residual(u, v + 1, a, b) <= -residual(u, v, a, b)) ++v;
+  return v;
+}
+
+}  // namespace
+
 void draw_ellipse(int x, int y, int r, int colour, double aspect) {
   if (r < 0 || !(aspect >= 0) || !std::isfinite(aspect)) return;
   const long long rx = std::min<long long>(r, kLargestRadius);
   const long long ry =
       std::llround(std::min(static_cast<double>(r) * aspect, static_cast<double>(kLargestRadius)));
-  // The half width of each row from the centre up, by the ellipse's equation.
-  auto half_width = [&](long long dy) -> long long {
-    if (dy > ry) return -1;
-    if (ry == 0) return rx;
-    const double t = static_cast<double>(dy) / static_cast<double>(ry);
-    return std::llround(static_cast<double>(rx) * std::sqrt(std::max(0.0, 1.0 - t * t)));
-  };
-  // Each row's run reaches in to one pixel beyond the next row's end, so the
-  // outline is closed corner to corner: a fill inside cannot leak out.
-  for (long long dy = 0; dy <= ry; ++dy) {
-    const long long outer = half_width(dy);
-    const long long inner = std::min(outer, half_width(dy + 1) + 1);
+  // The outline holds, in every column, the row nearest the curve and, in
+  // every row, the column nearest it. So the top row runs flat as far as the
+  // curve stays nearer to it than to the row below, instead of a lone pixel.
+  // Rows are walked from the top; column is the last one whose nearest row is
+  // at or above the current row.
+  long long column = 0;
+  long long column_row = nearest_on_curve(0, rx, ry);
+  long long outer_above = -1;
+  for (long long dy = ry; dy >= 0; --dy) {
+    while (column < rx) {
+      const long long next_row = nearest_on_curve(column + 1, rx, ry);
+      if (next_row < dy) break;
+      ++column;
+      column_row = next_row;
+    }
+    const long long flat_end = column_row == dy ? column : -1;
+    const long long outer = std::max(flat_end, nearest_on_curve(dy, ry, rx));
+    // Each row's run reaches in to one pixel beyond the end of the row
+    // further out, so the outline is closed corner to corner: a fill inside
+    // cannot leak out.
+    const long long inner = std::min(outer, outer_above + 1);
+    outer_above = outer;
     const bool above_off = y - dy < 0 || y - dy >= kHeight;
     const bool below_off = y + dy < 0 || y + dy >= kHeight;
     if (above_off && below_off) continue;

@@ -223,6 +223,8 @@ void show_score(int score);
 // The key picture: 22 turtle strings, in order.
 constexpr int kKeyPictureStrings = 22;
 extern const char* const kKeyPicture[kKeyPictureStrings];
+// Its top row: it fills the screen from there down.
+constexpr int kKeyPictureTop = 177;
 // Draws the key picture, plays its jingle and waits for the space bar, then
 // takes the picture away; Esc calls on_escape.
 void wait_space_or_esc(escape_handler on_escape);

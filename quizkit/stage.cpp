@@ -107,7 +107,7 @@ void wait_space_or_esc(escape_handler on_escape) {
     if (key == " ") break;
     if (key == "\x1b" && on_escape) on_escape();
   }
-  draw_line(0, 177, 319, 199, 0, line_kind::filled_box);
+  draw_line(0, kKeyPictureTop, 319, 199, 0, line_kind::filled_box);
 }
 
 void load_host_pictures() {

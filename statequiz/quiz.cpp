@@ -1,5 +1,6 @@
 // zunstate's main line: the title, the instructions, the mode choice, the 48
 // questions on the map, the review of missed states and in.dat.
+#include <algorithm>
 #include <array>
 
 #include "statequiz/quiz_state.h"
@@ -61,9 +62,11 @@ constexpr int kHostX = 250;
 constexpr int kLongHint = 11;
 constexpr int kAnswerRow = 22;
 constexpr int kAnswerColumn = 2;
-constexpr double kPraiseSeconds = 1.0;
+constexpr double kAnswerHoldSeconds = 1.0;
 
 bool instructions_shown = false;
+// A state is coloured for the question being asked and not yet answered.
+bool question_open = false;
 
 void reset_game_state() {
   first_name.clear();
@@ -78,6 +81,7 @@ void reset_game_state() {
   score = 0;
   asked = 0;
   instructions_shown = false;
+  question_open = false;
 }
 
 void start() { start_activity(first_name, last_name); }
@@ -102,14 +106,17 @@ void show_instructions() {
     const bool last_group = g + 1 == kGroups.size();
     int y = group.start_y;
     for (int p = group.first; p <= group.last; ++p) {
-      put_image(kHostX, y, host_point_left, put_action::exclusive);
+      // Zun stands no lower than on top of the key picture, which would
+      // otherwise be drawn over his feet.
+      const int host_y = std::min(y, kKeyPictureTop - host_point_left[kImageHeightWord]);
+      put_image(kHostX, host_y, host_point_left, put_action::exclusive);
       const int ended = print_wrapped(kInstructions[p], kInstructionWidth, text_row, 1, true);
       text_row = ended + 2;
       pause(2);
       // In the first two groups Zun stays by the last paragraph while the
       // key picture waits.
       if (last_group || p != group.last)
-        put_image(kHostX, y, host_point_left, put_action::exclusive);
+        put_image(kHostX, host_y, host_point_left, put_action::exclusive);
       y += group.step_y;
     }
     if (!last_group) {
@@ -218,10 +225,12 @@ void ask_question() {
   clear_balloon();
   show_hint(state);
   colour_state();
+  question_open = true;
 
   const int limit = mode == 3 ? 2 : length;
   move_cursor(kAnswerRow, kAnswerColumn);
   const std::string typed = read_answer("", limit, finish_game);
+  question_open = false;
   const bool right = check_answer(expected, typed, limit, asked);
   if (right) {
     show_praise();
@@ -232,9 +241,10 @@ void ask_question() {
     reveal(expected);
   }
   mark_capital();
-  // The old PC took about this long to draw the next question, and the
-  // praise stood meanwhile; drawing is instant here.
-  if (right) pause(kPraiseSeconds);
+  // The old PC took about this long to draw the next question while the
+  // praise or the typed-out answer stood; drawing is instant here. The
+  // abbreviation's reveal has a pause of its own.
+  if (right || mode != 3) pause(kAnswerHoldSeconds);
 }
 
 [[noreturn]] void play_questions() {
@@ -269,6 +279,12 @@ void show_better_luck() {
 }
 
 void finish_game() {
+  // A state left green by Esc was never counted, so it must not pass for
+  // one of the missed ones.
+  if (question_open) {
+    uncolour_state();
+    question_open = false;
+  }
   const int missed = asked - score;
   if (missed != 0) {
     clear_balloon();

@@ -180,11 +180,12 @@ if [[ -x $game/zunstate && -e $game/outline.PIC ]]; then
   }
 
   # Title, the three groups of instructions at the key picture, the mode
-  # choice, then a question in mode 1 and the letter-by-letter reveal.
+  # choice, then a question in mode 1, the letter-by-letter reveal and the
+  # finished reveal held before the next question.
   keys='{shot 30-states-title}y{enter}{shot 31-states-instructions-1}{space}'
   keys+='{shot 32-states-instructions-2}{space}{shot 33-states-instructions-3}{space}'
   keys+='{shot 34-states-mode-choice}1{enter}{shot 35-states-mode-1-question}'
-  keys+='x{enter}{wait 0.55}{shot 36-states-reveal}'
+  keys+='x{enter}{wait 0.55}{shot 36-states-reveal}{wait 1}{shot 39-states-reveal-held}'
   # Three missed, then Esc: the review, and after its four seconds the Enter prompt.
   keys+='x{enter}x{enter}{esc}{wait 2}{shot 37-states-look-at-the-ones}{wait 3}'
   keys+='{shot 38-states-press-enter}{enter}'

@@ -3,12 +3,17 @@
 // first run with the same clock, which shows every state's answer.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
+#include "quizkit/quizkit.h"
+#include "statequiz/statequiz.h"
 #include "tests/programs/program_runner.h"
 
 namespace program_tests {
@@ -120,6 +125,110 @@ TEST_F(Zunstate, TypedAnswersIgnoreCase) {
   const RunResult result = run(start + shouted + "{enter}" + quiet + "{enter}{esc}");
   EXPECT_EQ(result.exit_code, 0) << result.err;
   EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(2, 2));
+}
+
+// After a wrong answer the typed-out answer stands whole before the next
+// question is drawn, as the praise does: the screen, dumped every 0.1 s of
+// the virtual clock, is still for about a second before its last change.
+TEST_F(Zunstate, TheTypedOutAnswerIsHeldBeforeTheNextQuestion) {
+  constexpr int kDumps = 60;
+  for (const std::string mode : {"1", "2"}) {
+    SCOPED_TRACE("mode " + mode);
+    std::string keys = kNoInstructions + mode + "{enter}x{enter}";
+    for (int i = 0; i < kDumps; ++i) keys += "{wait 0.1}{dump d" + std::to_string(i) + "}";
+    const RunResult result = run(keys + "{esc}{enter}");
+    ASSERT_EQ(result.exit_code, 0) << result.err;
+    std::vector<std::string> dumps;
+    for (int i = 0; i < kDumps; ++i) dumps.push_back(folder_.read("d" + std::to_string(i)));
+    int last_change = 0;
+    for (int i = 1; i < kDumps; ++i)
+      if (dumps[i] != dumps[i - 1]) last_change = i;
+    ASSERT_GT(last_change, 0);
+    ASSERT_LT(last_change, kDumps - 1) << "the next question never came";
+    int still = 1;
+    while (still < last_change && dumps[last_change - 1 - still] == dumps[last_change - 1]) ++still;
+    EXPECT_GE(still, 9) << "the finished answer stood " << still << " tenths of a second";
+  }
+}
+
+// The colours a state's region holds on a dumped screen, counted from its
+// point up to the borders.
+std::array<int, 4> state_colours(const std::string& dump, const std::string& name) {
+  pc::testing::reset();
+  set_screen();
+  load_screen_file(dump);
+  const state_row* state = nullptr;
+  for (const state_row& row : kStateRows)
+    if (lower_case(row.name) == lower_case(name)) state = &row;
+  std::array<int, 4> counts = {};
+  if (state == nullptr) return counts;
+  std::vector<bool> seen(pc::kScreenWidth * pc::kScreenHeight, false);
+  std::vector<std::array<int, 2>> pending = {{state->x, state->y}};
+  while (!pending.empty()) {
+    const auto [x, y] = pending.back();
+    pending.pop_back();
+    if (x < 0 || y < 0 || x >= pc::kScreenWidth || y >= pc::kScreenHeight) continue;
+    if (seen[y * pc::kScreenWidth + x]) continue;
+    seen[y * pc::kScreenWidth + x] = true;
+    const int colour = pc::read_pixel(x, y);
+    if (colour == 3) continue;
+    ++counts[colour];
+    pending.push_back({x + 1, y});
+    pending.push_back({x - 1, y});
+    pending.push_back({x, y + 1});
+    pending.push_back({x, y - 1});
+  }
+  return counts;
+}
+
+TEST_F(Zunstate, EscUncoloursTheStateAskedSoOnlyTheMissedOnesStayGreen) {
+  const std::string start = kNoInstructions + "1{enter}";
+  const std::vector<std::string> answers =
+      revealed_answers(run(start + repeat("x{enter}", 2) + "{esc}{enter}").out);
+  ASSERT_EQ(answers.size(), 2u);
+  const RunResult result = run(start + "x{enter}{esc}{dump review}{enter}");
+  EXPECT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 1));
+  EXPECT_TRUE(has_line(result.out, "the one")) << result.out;
+  const std::string dump = (folder_ / "review").string();
+  const std::array<int, 4> missed = state_colours(dump, answers[0]);
+  const std::array<int, 4> left = state_colours(dump, answers[1]);
+  EXPECT_GT(missed[1], 0) << answers[0] << " should stay green";
+  EXPECT_EQ(missed[0], 0) << answers[0];
+  EXPECT_GT(left[0], 0) << answers[1];
+  EXPECT_EQ(left[1], 0) << answers[1] << " was never counted but stays green";
+}
+
+// On the first page Zun stands by the key picture: every pixel around the
+// key's "Esc" is the key picture's own, none of his.
+TEST_F(Zunstate, ZunLeavesTheKeyPicturesEscWhole) {
+  const RunResult result = run("y{enter}{dump page1}{esc}");
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  pc::testing::reset();
+  set_screen();
+  // The label's strings (E, s, c) alone give its box.
+  for (int i = kKeyPictureStrings - 3; i < kKeyPictureStrings; ++i) draw_path(kKeyPicture[i]);
+  int left = pc::kScreenWidth, right = -1, top = pc::kScreenHeight, bottom = -1;
+  for (int y = 0; y < pc::kScreenHeight; ++y) {
+    for (int x = 0; x < pc::kScreenWidth; ++x) {
+      if (pc::read_pixel(x, y) == 0) continue;
+      left = std::min(left, x - 1);
+      right = std::max(right, x + 1);
+      top = std::min(top, y - 1);
+      bottom = std::max(bottom, y + 1);
+    }
+  }
+  ASSERT_LT(left, right);
+  set_screen();
+  for (const char* path : kKeyPicture) draw_path(path);
+  std::vector<int> key;
+  for (int y = top; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x) key.push_back(pc::read_pixel(x, y));
+  load_screen_file((folder_ / "page1").string());
+  int covered = 0;
+  for (int y = top, i = 0; y <= bottom; ++y)
+    for (int x = left; x <= right; ++x, ++i) covered += pc::read_pixel(x, y) != key[i];
+  EXPECT_EQ(covered, 0) << "pixels of Zun around the Esc label";
 }
 
 TEST_F(Zunstate, InstructionsInThreeGroupsThenTheLongerWrap) {

@@ -34,7 +34,9 @@ TEST(LandmarksTable, FiftyDifferentStatesSplitAtTheComma) {
     }
   }
   EXPECT_EQ(states.size(), 50u);
+  // Mended facts: Tucson spelt right; Georgia has no Savannah Bay.
   EXPECT_EQ(clue[8], "The Grand Canyon and Tucson are in");
+  EXPECT_EQ(clue[31], "Savannah and Macon are in");
   EXPECT_EQ(state_name[22], "Louisiana");
   EXPECT_EQ(longest_row, 22);
   EXPECT_EQ(longest, 59u);

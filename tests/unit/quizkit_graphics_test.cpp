@@ -150,6 +150,47 @@ TEST_F(QuizkitGraphicsTest, RadiusOneIsTheFivePixelPlusWithoutItsCentre) {
   EXPECT_EQ(count_colour(2), 4);
 }
 
+// The balloon's ellipse, row by row: flat at the top and the bottom, the
+// radius reached on its five middle rows, each run listed as first and last x.
+TEST_F(QuizkitGraphicsTest, TheBalloonsEllipseHasFlatEndsRowByRow) {
+  draw_ellipse(202, 176, 54, 3, .41);
+  auto runs = [](int y) {
+    std::vector<point_xy> found;
+    for (int x = 0; x < pc::kScreenWidth; ++x) {
+      if (point(x, y) != 3) continue;
+      if (found.empty() || found.back().y != x - 1) found.push_back({x, x});
+      found.back().y = x;
+    }
+    return found;
+  };
+  struct row_case {
+    int y;
+    std::vector<point_xy> runs;  // first x, last x
+  };
+  const row_case rows[] = {
+      {153, {}},
+      {154, {{191, 213}}},
+      {155, {{183, 190}, {214, 221}}},
+      {156, {{178, 182}, {222, 226}}},
+      {197, {{183, 190}, {214, 221}}},
+      {198, {{191, 213}}},
+      {199, {}},
+  };
+  for (const row_case& row : rows) {
+    const std::vector<point_xy> found = runs(row.y);
+    ASSERT_EQ(found.size(), row.runs.size()) << "row " << row.y;
+    for (std::size_t i = 0; i < found.size(); ++i) {
+      EXPECT_EQ(found[i].x, row.runs[i].x) << "row " << row.y;
+      EXPECT_EQ(found[i].y, row.runs[i].y) << "row " << row.y;
+    }
+  }
+  for (int y = 173; y <= 179; ++y) {
+    const bool widest = y >= 174 && y <= 178;
+    EXPECT_EQ(point(148, y) == 3 && point(256, y) == 3, widest) << "row " << y;
+    EXPECT_EQ(point(147, y) + point(257, y), 0) << "row " << y;
+  }
+}
+
 TEST_F(QuizkitGraphicsTest, EllipsesAreClosedSoAFillStaysInside) {
   struct ellipse_case {
     int x, y, r;

@@ -4,8 +4,10 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <utility>
 #include <vector>
 
 #include "statequiz/quiz_state.h"
@@ -42,6 +44,39 @@ TEST(StatequizTable, PointsAndNamesAsTheQuizNeedsThem) {
   }
   EXPECT_STREQ(state_table[1].name, "WASHINGTON");
   EXPECT_STREQ(state_table[48].capital, "COLUMBUS");
+}
+
+// The last page of the instructions: Zun pointing down at (250, y - 30) and
+// the quiz's line from (249, y + 6) to (260, y - 1), y being 118 where the
+// third group leaves him. His stick is every colour-3 pixel left of his arm;
+// with the line it must be one piece, not a loose one beside him.
+class StatequizInstructions : public quizkit_tests::QuizkitTest {};
+
+TEST_F(StatequizInstructions, TheLineAndZunsStickAreOneStick) {
+  load_host_pictures();
+  constexpr int kY = 118;
+  put_image(250, kY - 30, host_point_down_left, put_action::exclusive);
+  int arm_x = pc::kScreenWidth;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x)
+      if (point(x, y) == 2) arm_x = std::min(arm_x, x);
+  draw_line(249, kY + 6, 260, kY - 1, 3);
+  std::vector<std::pair<int, int>> stick;
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < arm_x; ++x)
+      if (point(x, y) == 3) stick.push_back({x, y});
+  ASSERT_GT(stick.size(), 12u) << "no stick beside the line";
+  // Pieces joined at edges or corners, counted from the line's far end.
+  std::vector<std::pair<int, int>> reached = {{249, kY + 6}};
+  for (std::size_t i = 0; i < reached.size(); ++i) {
+    for (const auto& pixel : stick) {
+      const bool touches = std::abs(pixel.first - reached[i].first) <= 1 &&
+                           std::abs(pixel.second - reached[i].second) <= 1;
+      if (touches && std::find(reached.begin(), reached.end(), pixel) == reached.end())
+        reached.push_back(pixel);
+    }
+  }
+  EXPECT_EQ(reached.size(), stick.size()) << "the stick is in more than one piece";
 }
 
 // The built map, filled and marked as the questions leave it.
