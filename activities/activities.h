@@ -98,20 +98,43 @@ int union_order_of_map_row(int map_row);
 
 // Timeline's line runs across the screen: x of a year's mark.
 int timeline_x(int year);
+// The line's y; each year's mark is a tick from kTimelineMarkTop down
+// through it.
+constexpr int kTimelineAxisY = 99;
+constexpr int kTimelineMarkTop = kTimelineAxisY - 3;
 // The states' labels (the abbreviation over the year, four cells) stand in
-// lanes of two text rows above the line, with a blank cell between two.
+// lanes of two text rows above the line, with a blank cell between two. A
+// leader joins each label to its mark: straight down from under the label
+// through the gaps of the lanes below, then across the band of pixel rows
+// between lane 0 and the marks.
 constexpr int kTimelineLanes = 5;
 constexpr int kTimelineLabelWidth = 4;
 constexpr int kTextColumns = 40;
+constexpr int kTimelineBandTop = kTimelineMarkTop - 8;
 struct timeline_lanes {
-  bool taken[kTimelineLanes][kTextColumns + 1] = {};  // [lane][column 1-40]
+  bool taken[kTimelineLanes][kTextColumns + 1] = {};    // by a label: [lane][column 1-40]
+  bool crossed[kTimelineLanes][kTextColumns + 1] = {};  // by a leader
+  // Above the marks: 1 + the mark's x of the leader drawn there, or 0.
+  short leader_to[kTimelineMarkTop][320] = {};
 };
 struct timeline_place {
   int lane;    // 0 next to the line
   int column;  // of the label's first cell, 1 to 37
+  int drop_x;  // where its leader leaves it, under one of its cells
 };
-// Takes the free place nearest above the year's mark, the lane next to the
-// line first; false when no place is left.
+// The text row of a lane's abbreviation; its year is on the row below.
+int timeline_label_row(int lane);
+struct timeline_pixel {
+  int x;
+  int y;
+};
+// The leader of a label at place for year, from the pixel just under the
+// label to the top of the year's mark.
+std::vector<timeline_pixel> timeline_leader(const timeline_place& place, int year);
+// Takes the free place with the shortest leader that crosses no label and
+// keeps a blank pixel from other leaders (but where leaders come down to
+// marks side by side); no label stands on a leader. False when no place is
+// left.
 bool place_timeline_label(timeline_lanes& lanes, int year, timeline_place& place);
 
 // Your Life's neighbour table, which the asset compiler makes from the map's

@@ -1,8 +1,10 @@
 // chronal, Timeline: which of two states joined the Union first? Ten pairs;
-// each answer puts both states on a time line from 1787 to 1959, so the line
+// each answer puts both states on a timeline from 1787 to 1959, so the line
 // fills up as the round goes on. in.dat: right answers, pairs answered.
 #include <algorithm>
 #include <array>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "activities/activities.h"
@@ -27,8 +29,7 @@ constexpr int kPicked = 2 * kPairs;
 
 // Where things stand on the screen, in text rows and pixels.
 constexpr int kQuestionRow = 1;
-constexpr int kLaneBottomRow = 12;  // lane 0's year row; its abbreviation is above
-constexpr int kAxisY = 99;
+constexpr int kAxisY = kTimelineAxisY;
 constexpr int kScaleRow = 14;
 constexpr int kChoiceRows[2] = {16, 18};
 constexpr int kChoiceColumn = 2;
@@ -38,7 +39,15 @@ constexpr int kPromptRow = 21;
 constexpr int kClearX2 = 263;
 constexpr int kClearY1 = 120;
 constexpr int kClearY2 = 151;
+// Under it, left of the balloon, the prompt and the right answer's sentence
+// (a state's name does not always fit a balloon line): rows 21-23.
+constexpr int kAnswerWidth = 17;
+constexpr int kAnswerX2 = 8 * (kChoiceColumn + kAnswerWidth - 1) - 1;
+constexpr int kAnswerY1 = 8 * kPromptRow - 8;
+constexpr int kAnswerY2 = kAnswerY1 + 3 * 8 - 1;
 
+// Marks and their leaders are one colour: the settled ones green, the newest
+// pair's red.
 constexpr int kMarkColour = 1;
 constexpr int kNewMarkColour = 2;
 constexpr int kLineColour = 3;
@@ -59,7 +68,7 @@ timeline_lanes lanes;
 // next pair comes.
 struct placed_label {
   timeline_place place;
-  int x;
+  int year;
 };
 placed_label newest[2];
 int newest_count = 0;
@@ -74,9 +83,7 @@ void reset_round() {
   newest_count = 0;
 }
 
-// A balloon line centred on its column, as Zun's other messages are.
-
-int lane_top_row(int lane) { return kLaneBottomRow - 1 - 2 * lane; }
+int lane_top_row(int lane) { return timeline_label_row(lane); }
 
 // The label's cells as text: the abbreviation over the year.
 void invert_label(const timeline_place& place) {
@@ -84,8 +91,9 @@ void invert_label(const timeline_place& place) {
   invert_text(lane_top_row(place.lane) + 1, place.column, kTimelineLabelWidth);
 }
 
-// Printed text is colour 3; a label's year is tinted so that each label
-// reads as its abbreviation over its year, lane apart from lane.
+// Printed text is colour 3; a settled label's year is tinted so that each
+// label reads as its abbreviation over its year, lane apart from lane. The
+// newest pair's years stay colour 3, which inverted is dark on brown.
 void tint_text(int row, int column, int length, int colour) {
   const int x0 = 8 * column - 8, y0 = 8 * row - 8;
   for (int y = y0; y < y0 + 8; ++y) {
@@ -95,7 +103,12 @@ void tint_text(int row, int column, int length, int colour) {
   }
 }
 
-void draw_mark(int x, int colour) { draw_line(x, kAxisY - 3, x, kAxisY + 3, colour); }
+void draw_mark(int x, int colour) { draw_line(x, kTimelineMarkTop, x, kAxisY + 3, colour); }
+
+void draw_leader(const timeline_place& place, int year, int colour) {
+  for (const timeline_pixel& p : timeline_leader(place, year)) set_pixel(p.x, p.y, colour);
+  draw_mark(timeline_x(year), colour);
+}
 
 [[noreturn]] void finish_round() {
   if (asked > 0) {
@@ -131,11 +144,15 @@ void title_screen() {
   host_point_up_left[kImageHeightWord] = 51;
   put_image(240, 65, host_point_up_left, put_action::exclusive);
   print_at(7, 2, "Hello, " + first_name + "!", true);
-  int row = print_wrapped("Each state joined the United States in its own year.", 28, 9, 2, true);
+  int row = print_wrapped("States joined the United States one by one from " +
+                              std::to_string(kFirstUnionYear) + " to " +
+                              std::to_string(kLastUnionYear) + ", and some in the same year.",
+                          28, 9, 2, true);
   row = print_wrapped("I will show you two states. Press a or b for the one that joined first.", 28,
                       row + 2, 2, true);
-  row = print_wrapped("Both go on the time line. There are 10 pairs; <ESC> stops.", 28, row + 2, 2,
-                      true);
+  row = print_wrapped("Both go on the timeline. We will do " + std::to_string(kPairs) + " pairs.",
+                      28, row + 2, 2, true);
+  print_wrapped("Press <ESC> to stop.", 28, row + 2, 2, true);
   wait_space_or_esc(finish_round);
 }
 
@@ -161,24 +178,25 @@ void draw_stage() {
 // The pair answered before goes back to plain labels and green marks.
 void settle_newest() {
   for (int i = 0; i < newest_count; ++i) {
-    invert_label(newest[i].place);
-    draw_mark(newest[i].x, kMarkColour);
+    const timeline_place& place = newest[i].place;
+    invert_label(place);
+    tint_text(lane_top_row(place.lane) + 1, place.column, kTimelineLabelWidth, kYearColour);
+    draw_leader(place, newest[i].year, kMarkColour);
   }
   newest_count = 0;
 }
 
 void put_on_line(const union_state& state) {
-  const int x = timeline_x(state.year);
-  draw_mark(x, kNewMarkColour);
+  draw_mark(timeline_x(state.year), kNewMarkColour);
   timeline_place place{};
   // Five lanes always hold a round's twenty labels; a label without a place
   // would still leave its mark.
   if (!place_timeline_label(lanes, state.year, place)) return;
   print_at(lane_top_row(place.lane), place.column + 1, state.abbreviation);
   print_at(lane_top_row(place.lane) + 1, place.column, std::to_string(state.year));
-  tint_text(lane_top_row(place.lane) + 1, place.column, kTimelineLabelWidth, kYearColour);
   invert_label(place);
-  newest[newest_count++] = {place, x};
+  draw_leader(place, state.year, kNewMarkColour);
+  newest[newest_count++] = {place, state.year};
 }
 
 char wait_for_letter() {
@@ -194,6 +212,7 @@ void ask_pair(int pair) {
   const union_state states[2] = {union_state_at(picked[2 * pair]),
                                  union_state_at(picked[2 * pair + 1])};
   draw_line(0, kClearY1, kClearX2, kClearY2, 0, line_kind::filled_box);
+  draw_line(0, kAnswerY1, kAnswerX2, kAnswerY2, 0, line_kind::filled_box);
   for (int i = 0; i < 2; ++i) {
     print_at(kChoiceRows[i], kChoiceColumn,
              std::string(1, static_cast<char>('a' + i)) + "  " + title_case(states[i].name));
@@ -222,8 +241,12 @@ void ask_pair(int pair) {
     }
   } else {
     beep();
-    say_centred(22, std::string(1, static_cast<char>('a' + first)) + " was first,");
-    say_centred(23, "in " + std::to_string(states[first].year) + ".");
+    say_centred(22, "Not quite,");
+    say_centred(23, first_name + ".");
+    draw_line(0, kAnswerY1, kAnswerX2, kAnswerY2, 0, line_kind::filled_box);
+    print_wrapped(title_case(states[first].name) + " was first, in " +
+                      std::to_string(states[first].year) + ".",
+                  kAnswerWidth, kPromptRow, kChoiceColumn, true);
   }
   for (int i = 0; i < 2; ++i) print_at(kChoiceRows[i], kYearColumn, std::to_string(states[i].year));
   settle_newest();
@@ -242,27 +265,111 @@ int timeline_x(int year) {
   return kLeft + (2 * from_start * (kRight - kLeft) + span) / (2 * span);
 }
 
+int timeline_label_row(int lane) {
+  // Lane 0's year row ends a text row above the marks, so that its leaders
+  // have room to reach marks that do not stand under them.
+  constexpr int kLaneZeroRow = 10;
+  return kLaneZeroRow - 2 * lane;
+}
+
+namespace {
+
+// Labels stand in eight slots a lane, at the same columns in every lane, so
+// that the blank columns between them run from the top lane down to the band:
+// a leader comes down one of them, hooked to its label along the label's
+// bottom pixel row, which the font leaves blank.
+constexpr int kSlots = 8;
+constexpr int kSlotWidth = kTimelineLabelWidth + 1;
+constexpr int kLabelWidthPixels = 8 * kTimelineLabelWidth;
+int slot_column(int slot) { return 2 + kSlotWidth * slot; }
+int column_left(int column) { return 8 * column - 8; }
+
+}  // namespace
+
+std::vector<timeline_pixel> timeline_leader(const timeline_place& place, int year) {
+  std::vector<timeline_pixel> pixels;
+  const int left = column_left(place.column), right = left + kLabelWidthPixels - 1;
+  const int under = 8 * (timeline_label_row(place.lane) + 1);
+  if (place.drop_x < left || place.drop_x > right) {
+    const int from = place.drop_x < left ? left : right;
+    const int step = place.drop_x < from ? -1 : 1;
+    for (int x = from; x != place.drop_x; x += step) pixels.push_back({x, under - 1});
+    pixels.push_back({place.drop_x, under - 1});
+  }
+  for (int y = under; y < kTimelineBandTop; ++y) pixels.push_back({place.drop_x, y});
+  const int dx = timeline_x(year) - place.drop_x, dy = kTimelineMarkTop - kTimelineBandTop;
+  const int steps = std::max(std::abs(dx), dy);
+  for (int i = 0; i <= steps; ++i) {
+    pixels.push_back(
+        {place.drop_x + static_cast<int>(std::lround(static_cast<double>(dx) * i / steps)),
+         kTimelineBandTop + static_cast<int>(std::lround(static_cast<double>(dy) * i / steps))});
+  }
+  return pixels;
+}
+
 bool place_timeline_label(timeline_lanes& lanes, int year, timeline_place& place) {
-  constexpr int kLastColumn = kTextColumns - kTimelineLabelWidth + 1;
-  const int wanted = column_centred_on(timeline_x(year), kTimelineLabelWidth);
-  auto free_at = [&](int lane, int column) {
-    if (column < 1 || column > kLastColumn) return false;
-    // Its own cells and a blank cell on both sides.
-    for (int c = std::max(1, column - 1); c <= std::min(kTextColumns, column + kTimelineLabelWidth);
-         ++c) {
-      if (lanes.taken[lane][c]) return false;
+  const int mark_x = timeline_x(year);
+  auto lane_of = [](int y) {
+    for (int lane = 0; lane < kTimelineLanes; ++lane) {
+      const int top = 8 * timeline_label_row(lane) - 8;
+      if (y >= top && y < top + 16) return lane;
+    }
+    return -1;
+  };
+  auto label_fits = [&](int lane, int column) {
+    for (int c = column; c < column + kTimelineLabelWidth; ++c) {
+      if (lanes.taken[lane][c] || lanes.crossed[lane][c]) return false;
     }
     return true;
   };
-  for (int distance = 0; distance < kTextColumns; ++distance) {
-    for (int lane = 0; lane < kTimelineLanes; ++lane) {
-      for (int column : {wanted - distance, wanted + distance}) {
-        if (!free_at(lane, column)) continue;
-        for (int c = column; c < column + kTimelineLabelWidth; ++c) lanes.taken[lane][c] = true;
-        place = {lane, column};
-        return true;
+  // Through no label but its own, and a blank pixel from other leaders
+  // above the band, where leaders gather to their marks; leaders to marks
+  // side by side (years a year or two apart) may run as one.
+  constexpr int kSideBySide = 3;
+  auto leader_fits = [&](const timeline_place& at) {
+    for (const timeline_pixel& p : timeline_leader(at, year)) {
+      const int l = lane_of(p.y);
+      if (l >= 0 && lanes.taken[l][p.x / 8 + 1]) return false;
+      if (p.y >= kTimelineBandTop) continue;
+      for (int y = std::max(0, p.y - 1); y <= p.y + 1; ++y) {
+        for (int x = std::max(0, p.x - 1); x <= std::min(319, p.x + 1); ++x) {
+          const int other = lanes.leader_to[y][x] - 1;
+          if (other >= 0 && std::abs(other - mark_x) > kSideBySide) return false;
+        }
       }
     }
+    return true;
+  };
+  struct candidate {
+    int cost;
+    timeline_place place;
+  };
+  std::vector<candidate> candidates;
+  for (int lane = 0; lane < kTimelineLanes; ++lane) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const int column = slot_column(slot);
+      if (!label_fits(lane, column)) continue;
+      // Under the label, or in the blank column on either side of it.
+      const int left = column_left(column);
+      for (int x = std::max(0, left - 8); x < std::min(320, left + kLabelWidthPixels + 8); ++x) {
+        const int hook = x < left ? left - x : std::max(0, x - (left + kLabelWidthPixels - 1));
+        candidates.push_back({hook + 3 * std::abs(x - mark_x), {lane, column, x}});
+      }
+    }
+  }
+  std::stable_sort(candidates.begin(), candidates.end(),
+                   [](const candidate& a, const candidate& b) { return a.cost < b.cost; });
+  for (const candidate& c : candidates) {
+    if (!leader_fits(c.place)) continue;
+    place = c.place;
+    for (int col = place.column; col < place.column + kTimelineLabelWidth; ++col)
+      lanes.taken[place.lane][col] = true;
+    for (const timeline_pixel& p : timeline_leader(place, year)) {
+      const int l = lane_of(p.y);
+      if (l >= 0) lanes.crossed[l][p.x / 8 + 1] = true;
+      if (p.y < kTimelineMarkTop) lanes.leader_to[p.y][p.x] = static_cast<short>(mark_x + 1);
+    }
+    return true;
   }
   return false;
 }

@@ -265,15 +265,15 @@ else
 fi
 
 # Timeline, when it is built: the title, a pair, a right and a wrong
-# verdict, the finished line. A first run answered a throughout names the
-# right letter of each pair it got wrong ("b was first,").
+# verdict, the finished line. In a first run answered a throughout, each
+# pair it got wrong ("Not quite,") was b's.
 if [[ -x $game/chronal ]]; then
   mkdir -p "$work/chronal"
   printf 'Ann\r\nLee\r\n3\r\n' >"$work/chronal/out.dat"
   run_chronal() { run_quiz chronal 10:20:30 "$1"; }
   run_chronal '{space}aaaaaaaaaa{enter}'
   # The right letter of each pair, t for a pair of one year.
-  letters=$(awk '/^a  / { if (n++) printf "%s", l; l = "a" } /^b was first,$/ { l = "b" }
+  letters=$(awk '/^a  / { if (n++) printf "%s", l; l = "a" } /^Not quite,$/ { l = "b" }
     /^Both joined$/ { l = "t" } END { printf "%s", l }' "$work/chronal/transcript")
   if [[ ${#letters} -eq 10 ]]; then
     # Each verdict stands 2 s after its key; the score 2 s after the last.

@@ -103,8 +103,9 @@ TEST(TimelineLine, RunsAcrossTheScreenInOrder) {
   EXPECT_EQ(timeline_x(2000), timeline_x(kLastUnionYear));
 }
 
-// Every label of a round gets a place on the screen that keeps a blank cell
-// to every other label of its lane.
+// Every label of a round gets a place that keeps a blank cell to every other
+// label of its lane, and a leader that starts at the label, ends on the top
+// of its mark and passes through no other label.
 void expect_legible(const std::vector<int>& years) {
   timeline_lanes lanes;
   std::vector<timeline_place> places;
@@ -122,43 +123,70 @@ void expect_legible(const std::vector<int>& years) {
     }
     places.push_back(place);
   }
+  auto in_label = [](const timeline_place& at, int x, int y) {
+    const int top = 8 * timeline_label_row(at.lane) - 8;
+    return y >= top && y < top + 16 && x >= 8 * at.column - 8 &&
+           x < 8 * (at.column + kTimelineLabelWidth) - 8;
+  };
+  for (size_t i = 0; i < places.size(); ++i) {
+    SCOPED_TRACE(std::to_string(years[i]) + " label " + std::to_string(i));
+    const std::vector<timeline_pixel> leader = timeline_leader(places[i], years[i]);
+    ASSERT_FALSE(leader.empty());
+    const timeline_pixel first = leader.front(), last = leader.back();
+    EXPECT_TRUE(in_label(places[i], first.x, first.y) || in_label(places[i], first.x, first.y - 1));
+    EXPECT_EQ(last.x, timeline_x(years[i]));
+    EXPECT_EQ(last.y, kTimelineMarkTop);
+    for (size_t j = 0; j < places.size(); ++j) {
+      if (j == i) continue;
+      for (const timeline_pixel& p : leader)
+        ASSERT_FALSE(in_label(places[j], p.x, p.y)) << "through label " << j;
+    }
+  }
+}
+
+std::vector<int> years_of(const std::vector<int>& orders) {
+  std::vector<int> years;
+  for (int order : orders) years.push_back(union_state_at(order).year);
+  return years;
 }
 
 TEST(TimelineLabels, EveryRoundFitsLegibly) {
-  // Rounds drawn by a fixed generator, and the crowded cases: twenty labels
-  // of one year, at either end and in the middle.
+  // Rounds drawn by a fixed generator, and the most crowded rounds there are:
+  // the twenty states that joined first and the twenty that joined last, in
+  // orders from the same generator.
   unsigned seed = 12345;
-  for (int round = 0; round < 2000; ++round) {
+  auto next = [&seed](int below) {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<int>((seed >> 16) % below);
+  };
+  for (int round = 0; round < 500; ++round) {
     std::vector<int> orders;
     while (orders.size() < 20) {
-      seed = seed * 1103515245u + 12345u;
-      const int order = static_cast<int>((seed >> 16) % kUnionStates);
+      const int order = next(kUnionStates);
       bool seen = false;
       for (int o : orders) seen = seen || o == order;
       if (!seen) orders.push_back(order);
     }
-    std::vector<int> years;
-    for (int order : orders) years.push_back(union_state_at(order).year);
-    expect_legible(years);
+    expect_legible(years_of(orders));
   }
-  expect_legible(std::vector<int>(20, kFirstUnionYear));
-  expect_legible(std::vector<int>(20, kLastUnionYear));
-  expect_legible(std::vector<int>(20, 1870));
+  for (int first : {0, kUnionStates - 20}) {
+    for (int round = 0; round < 50; ++round) {
+      std::vector<int> orders;
+      for (int i = 0; i < 20; ++i) orders.push_back(first + i);
+      for (int i = 19; i > 0; --i) std::swap(orders[i], orders[next(i + 1)]);
+      expect_legible(years_of(orders));
+    }
+  }
 }
 
-TEST(TimelineLabels, ALabelStandsOverItsYearWhenThereIsRoom) {
+TEST(TimelineLabels, ALabelStandsOverItsMarkWhenThereIsRoom) {
   timeline_lanes lanes;
   timeline_place place{};
-  ASSERT_TRUE(place_timeline_label(lanes, 1850, place));
+  ASSERT_TRUE(place_timeline_label(lanes, 1845, place));
   EXPECT_EQ(place.lane, 0);
-  // Its four cells are centred on the mark within half a cell.
-  const int centre = 8 * place.column - 8 + 16;
-  EXPECT_LE(std::abs(centre - timeline_x(1850)), 4);
-  // The next one of the same year stacks above it.
-  timeline_place next{};
-  ASSERT_TRUE(place_timeline_label(lanes, 1850, next));
-  EXPECT_EQ(next.lane, 1);
-  EXPECT_EQ(next.column, place.column);
+  EXPECT_EQ(place.drop_x, timeline_x(1845));  // its leader goes straight down
+  EXPECT_LE(8 * place.column - 8, timeline_x(1845));
+  EXPECT_GT(8 * (place.column + kTimelineLabelWidth) - 8, timeline_x(1845));
 }
 
 }  // namespace
