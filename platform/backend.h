@@ -18,7 +18,6 @@ struct Adapter {
   int background = 0;
   int cursor_row = 0;
   int cursor_column = 0;
-  int page = 0;
 };
 
 // The picture of the screen as 0xRRGGBB pixels: mode 4 is 320x200, text mode
