@@ -93,8 +93,6 @@ union_state union_state_at(int order);
 // The order of the state that typed names by its name or abbreviation (case
 // and extra blanks ignored), or -1 when it names none.
 int find_union_state(const std::string& typed);
-// The order of the state on row map_row of kStateRows.
-int union_order_of_map_row(int map_row);
 
 // Timeline's line runs across the screen: x of a year's mark.
 int timeline_x(int year);

@@ -113,10 +113,3 @@ int find_union_state(const std::string& typed) {
   }
   return -1;
 }
-
-int union_order_of_map_row(int map_row) {
-  for (int order = 0; order < kUnionStates; ++order) {
-    if (union_state_at(order).map_row == map_row && map_row >= 0) return order;
-  }
-  return -1;
-}

@@ -18,7 +18,6 @@ struct Adapter {
   int background = 0;
   int cursor_row = 0;
   int cursor_column = 0;
-  int page = 0;
 };
 
 // The picture of the screen as 0xRRGGBB pixels: mode 4 is 320x200, text mode
@@ -143,9 +142,9 @@ std::unique_ptr<Backend> make_headless_backend(double start_ms);
 // Returns nullptr (with a one-line reason on standard error) when no window
 // can be opened.
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options);
-// A headless machine's backend that still shows its screen where a screen is
-// always at hand (a web page): virtual time, no sound. nullptr elsewhere.
-std::unique_ptr<Backend> make_shown_headless_backend(const WindowOptions& options);
+// In a web page, a headless machine's backend that shows its screen on the
+// page: virtual time, no sound. nullptr off the web.
+std::unique_ptr<Backend> make_headless_page_backend(const WindowOptions& options);
 // The exit code of a program whose window lost its display: as a hang-up.
 constexpr int kExitDisplayLost = 129;
 

@@ -138,8 +138,8 @@ bool configure(Machine& m, bool allow_window) {
     }
   }
   if (allow_window && m.headless) {
-    if (std::unique_ptr<Backend> shown = make_shown_headless_backend(given.window))
-      m.backend = std::move(shown);
+    if (std::unique_ptr<Backend> page = make_headless_page_backend(given.window))
+      m.backend = std::move(page);
   }
   m.clock_origin_ms = m.backend->now_ms();
   m.charged_until_ms = m.clock_origin_ms;

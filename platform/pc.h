@@ -83,7 +83,6 @@ int background();
 void set_cursor(int row, int column);  // 0-based, as the BIOS takes them
 int cursor_row();
 int cursor_column();
-int active_page();
 
 // Text mode buffer: character and attribute byte of each of the 80x25 cells.
 uint16_t text_cell(int row, int column);  // attribute << 8 | character

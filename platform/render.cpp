@@ -121,7 +121,7 @@ Place picture_place(int width, int height, bool fill) {
 
 bool same_screen(const Adapter& a, const Adapter& b) {
   return a.mode == b.mode && a.palette == b.palette && a.background == b.background &&
-         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column && a.page == b.page &&
+         a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&
          std::memcmp(a.graphics, b.graphics, sizeof a.graphics) == 0 &&
          std::memcmp(a.text, b.text, sizeof a.text) == 0;
 }

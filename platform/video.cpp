@@ -16,7 +16,6 @@ void clear_adapter(Adapter& adapter, int mode) {
   adapter.background = 0;
   adapter.cursor_row = 0;
   adapter.cursor_column = 0;
-  adapter.page = 0;
 }
 
 uint8_t* screen_memory() { return machine().adapter.graphics; }
@@ -64,7 +63,6 @@ void set_cursor(int row, int column) {
 
 int cursor_row() { return machine().adapter.cursor_row; }
 int cursor_column() { return machine().adapter.cursor_column; }
-int active_page() { return machine().adapter.page; }
 
 uint16_t text_cell(int row, int column) {
   if (row < 0 || row >= kTextRows || column < 0 || column >= kTextColumns) return 0;

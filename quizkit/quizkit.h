@@ -1,6 +1,6 @@
-// The quiz run-time: what both quiz programs take for their screen,
-// graphics, keyboard, sound, clock, random numbers and sequential files, and
-// the routines they share for typed answers, text layout and pauses.
+// The quiz run-time: what the quizzes and our own activities take for their
+// screen, graphics, keyboard, sound, clock, random numbers and sequential
+// files, and the routines they share for typed answers, text layout and pauses.
 //
 // Text positions are rows 1-25 and columns 1-40 of 8x8 cells on the graphics
 // screen; pixels are x 0-319 and y 0-199, colours 0-3 of palette 0. Drawing
@@ -111,7 +111,7 @@ void close_file();
 
 // Puts the run-time's own state back to what a program starts with: music
 // mode, note length, tempo and octave, the turtle's point and colour, the
-// random numbers, and no open file. Each quiz's entry calls it first, so a
+// random numbers, and no open file. Each program's entry calls it first, so a
 // second program in the same process starts afresh.
 void reset_runtime();
 // The hand-off with the menu: OUT.DAT's first two items, the player's first

@@ -2,7 +2,6 @@
 // numbers, then the offer of a printout.
 #include <cctype>
 #include <cstdio>
-#include <cstring>
 
 #include "platform/pc.h"
 #include "shell/scene_support.h"
@@ -13,8 +12,6 @@ const char* const certificate_label[kLabelledItems] = {
 };
 
 namespace {
-
-constexpr int16_t kCertificateBand = 2;
 
 // The garage animation's shapes without the panel, in the order of making.
 struct CertificateShapes {
@@ -77,10 +74,6 @@ void offer_printout(int16_t item) {
 }
 
 }  // namespace
-
-void draw_centred(int16_t centre, int16_t y, const char* text) {
-  draw_text(text, static_cast<int16_t>(centre - 4 * std::strlen(text)), y, kCertificateBand);
-}
 
 void show_certificate() {
   int16_t item = -1;

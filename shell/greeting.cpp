@@ -96,10 +96,6 @@ void host_in_doorway() {
 
 }  // namespace
 
-int16_t centre_x(int16_t length, int16_t width, int16_t left_x) {
-  return static_cast<int16_t>(left_x + 4 * (width - length));
-}
-
 void greet_player() {
   load_font();
   make_door_shapes();

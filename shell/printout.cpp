@@ -1,7 +1,6 @@
 // The printable certificate and its printout on an Epson printer as
 // bit-image bands, the screen turned a quarter turn.
 #include <cstdio>
-#include <cstring>
 
 #include "platform/pc.h"
 #include "shell/scene_support.h"
@@ -59,10 +58,6 @@ bool print_screen() {
     if (!send_band()) return false;
   }
   return prn_write(finish_sequence, sizeof finish_sequence);
-}
-
-void draw_centred_opaque(int16_t centre, int16_t y, const char* text) {
-  draw_text_opaque(text, static_cast<int16_t>(centre - 4 * std::strlen(text)), y, 2);
 }
 
 void print_certificate(int16_t item) {

@@ -40,11 +40,11 @@ void greet_player();
 [[noreturn]] void show_certificate();
 [[noreturn]] void say_goodbye();
 
-// Loads a picture file into a picture buffer: load_file, UNCOMPRESS, free.
-void load_picture(const char* name, uint8_t* buffer);
-
 // ---------------------------------------------------------------------------
 // Scene helpers
+
+// Loads a picture file into a picture buffer: load_file, UNCOMPRESS, free.
+void load_picture(const char* name, uint8_t* buffer);
 
 // 1 when the file opens for reading (it is closed again at once), else 0.
 int16_t file_exists(const char* name);

@@ -57,13 +57,6 @@ void start_up() {
 
 }  // namespace
 
-void load_picture(const char* name, uint8_t* buffer) {
-  uint8_t* block = nullptr;
-  const uint16_t length = load_file(name, &block);
-  UNCOMPRESS(block, length, buffer);
-  free_loaded_file(block);
-}
-
 int resume_geomenu(int /*argc*/, char** /*argv*/) {
   reset_run_state();
   TickHookGuard hook_guard;

@@ -24,6 +24,6 @@ std::unique_ptr<Backend> make_headless_backend(double start_ms) {
 
 #ifndef __EMSCRIPTEN__
 // Without a page, a headless machine shows nothing.
-std::unique_ptr<Backend> make_shown_headless_backend(const WindowOptions&) { return nullptr; }
+std::unique_ptr<Backend> make_headless_page_backend(const WindowOptions&) { return nullptr; }
 #endif
 }  // namespace pc

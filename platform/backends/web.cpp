@@ -419,7 +419,7 @@ std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
   return std::make_unique<WebBackend>(options);
 }
 
-std::unique_ptr<Backend> make_shown_headless_backend(const WindowOptions& options) {
+std::unique_ptr<Backend> make_headless_page_backend(const WindowOptions& options) {
   return std::make_unique<HeadlessPageBackend>(options);
 }
 

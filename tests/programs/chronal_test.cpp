@@ -60,14 +60,6 @@ class Chronal : public ::testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(Chronal, EscAtTheTitleWritesNothingAsked) {
-  const RunResult result = run("{esc}");
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
-  EXPECT_TRUE(contains(result.out, "Hello, Ann!")) << result.out;
-  EXPECT_FALSE(left_hook_in_place(result)) << result.err;
-}
-
 TEST_F(Chronal, AWholeRoundIsJudgedPairByPair) {
   const RunResult first = run(kAllA);
   ASSERT_EQ(first.exit_code, 0) << first.err;

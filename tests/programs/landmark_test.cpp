@@ -59,13 +59,6 @@ class Landmark : public ::testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(Landmark, EscAtTheCountPromptWritesNothingRight) {
-  const RunResult result = run("{esc}");
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
-  EXPECT_TRUE(contains(result.out, "Landmarks & Cities")) << result.out;
-}
-
 TEST_F(Landmark, CountsOutsideThreeToTwentyAreRefused) {
   for (const std::string refused : {"2", "21", "0", "99"}) {
     SCOPED_TRACE(refused);

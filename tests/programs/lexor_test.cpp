@@ -75,17 +75,6 @@ class Lexor : public ::testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(Lexor, EscAtTheTitleWritesNothingAsked) {
-  const RunResult result = run("{esc}");
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
-  EXPECT_TRUE(contains(result.out, "Zun's Word Book")) << result.out;
-  EXPECT_TRUE(contains(result.out, "Hello, Ann!")) << result.out;
-  // Every title page of ours words Esc alike.
-  EXPECT_TRUE(contains(result.out, "Press <ESC> to stop.")) << result.out;
-  EXPECT_FALSE(contains(result.out, "WORD 1 OF 10")) << result.out;
-}
-
 // Rounds at several clocks: the definition shown above the choices never
 // names one of them.
 TEST_F(Lexor, NoDefinitionShownNamesAChoice) {

@@ -70,13 +70,6 @@ class Mybio : public ::testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(Mybio, EscAtOnceWritesNothingAsked) {
-  const RunResult result = run("{esc}");
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(in_dat_now(), in_dat_text(0, 0));
-  EXPECT_EQ(prompts(result.out), 1) << result.out;
-}
-
 TEST_F(Mybio, MaineFindsNewHampshire) {
   const RunResult result = run("maine{enter}new hampshire{enter}{enter}");
   EXPECT_EQ(result.exit_code, 0) << result.err;

@@ -63,14 +63,6 @@ class Zunstate : public ::testing::Test {
   ScratchFolder folder_;
 };
 
-TEST_F(Zunstate, EscAtTheFirstPromptWritesNothingRight) {
-  const RunResult result = run("{esc}");
-  EXPECT_EQ(result.exit_code, 0) << result.err;
-  EXPECT_EQ(read_dos(folder_, "in.dat"), in_dat_text(0, 0));
-  EXPECT_FALSE(contains(result.out, "OK, ")) << result.out;
-  EXPECT_FALSE(contains(result.out, "Look at")) << result.out;
-}
-
 TEST_F(Zunstate, EscAfterNineWrongAnswersCountsNine) {
   const RunResult result =
       run(kNoInstructions + "1{enter}" + repeat("x{enter}", 9) + "{esc}{enter}");

@@ -30,7 +30,6 @@ TEST(UnionTable, FiftyStatesInTheOrderTheyJoined) {
     if (state.map_row >= 0) {
       map_rows.insert(state.map_row);
       EXPECT_STREQ(state.name, kStateRows[state.map_row].name);
-      EXPECT_EQ(union_order_of_map_row(state.map_row), order);
     }
   }
   EXPECT_EQ(names.size(), 50u);
