@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "bench/return_run_folder.h"
+#include "handoff/handoff.h"
 
 namespace fs = std::filesystem;
 
@@ -103,7 +104,7 @@ int measure_cycle(const fs::path& game, bool headless) {
     return 2;
   }
   // The activities the menu hands off to, present so it asks for no diskette.
-  for (const char* name : {"lexor", "zunstate", "landmark", "chronal", "mybio"}) {
+  for (const char* name : handoff::kPrograms) {
     if (!fs::exists(scratch / name)) std::ofstream(scratch / name) << "";
   }
   const char* where = headless ? "headless" : "in the window";

@@ -16,6 +16,7 @@
 
 #include "activities/activities.h"
 #include "driver/driver.h"
+#include "handoff/handoff.h"
 #include "landmarks/landmarks.h"
 #include "shell/shell.h"
 #include "statequiz/statequiz.h"
@@ -24,9 +25,10 @@ namespace driver {
 
 namespace {
 
-constexpr int kGoodbye = 8;
-// What the cycle does next after an activity: go on to the menu.
-constexpr int kGoOn = -1;
+// What an activity's run leaves the cycle: the process's exit status when
+// the cycle ends there, none when it goes on to the menu.
+using CycleEnd = std::optional<int>;
+constexpr CycleEnd kGoOn = std::nullopt;
 
 // The activities by menu item. An activity is installed when its program
 // file is in the game folder, as the menu finds it; ours then run through
@@ -38,15 +40,13 @@ struct Activity {
   const char* label;  // as the menu and the certificate name it
   pc::ProgramEntry entry;
 };
-constexpr const char* kPrograms[kLabelledItems] = {"lexor", "zunstate", "landmark", "chronal",
-                                                   "mybio"};
-constexpr pc::ProgramEntry kEntries[kLabelledItems] = {run_lexor, run_zunstate, run_landmark,
-                                                       run_chronal, run_mybio};
+constexpr pc::ProgramEntry kEntries[handoff::kActivityItems] = {
+    run_lexor, run_zunstate, run_landmark, run_chronal, run_mybio};
 
 std::optional<Activity> activity_for(int code) {
-  const int item = kFirstActivityExitCode - code;
-  if (item < 0 || item >= kLabelledItems) return std::nullopt;
-  return Activity{code, kPrograms[item], certificate_label[item], kEntries[item]};
+  const std::optional<int> item = handoff::activity_item_for_exit_code(code);
+  if (!item) return std::nullopt;
+  return Activity{code, handoff::kPrograms[*item], certificate_label[*item], kEntries[*item]};
 }
 
 // The window closed (130), a used-up key script (124), or a stop signal,
@@ -99,7 +99,7 @@ struct InDatState {
 
 InDatState look_at_in_dat() {
   InDatState state;
-  const std::string path = pc::written_path("in.dat");
+  const std::string path = pc::written_path(handoff::kInDat);
   struct stat info {};
   if (::stat(path.c_str(), &info) != 0) return state;
   state.exists = true;
@@ -107,7 +107,7 @@ InDatState look_at_in_dat() {
   state.size = info.st_size;
   state.inode = info.st_ino;
   std::string ignored;
-  pc::read_host_file(path, 65536, state.bytes, ignored);
+  handoff::read_written_file(handoff::kInDat, state.bytes, ignored);
   return state;
 }
 
@@ -120,20 +120,13 @@ bool rewritten(const InDatState& before, const InDatState& after) {
 }
 
 bool write_nothing_asked() {
-  static const char kNothingAsked[] = " 0 \r\n 0 \r\n";
-  std::FILE* file = pc::dos_open("in.dat", "wb");
-  if (!file) return false;
-  const std::size_t length = sizeof kNothingAsked - 1;
-  if (std::fwrite(kNothingAsked, 1, length, file) != length) {
-    pc::dos_discard(file);
-    return false;
-  }
-  return pc::dos_close(file);
+  return handoff::write_program_file(handoff::kInDat, handoff::in_dat_text(0, 0)) ==
+         handoff::WriteResult::written;
 }
 
 // Runs an outside activity's program file as a child in the play folder
 // (the current one), by its fixed path and without a shell.
-int run_outside(const std::string& path, const Activity& activity, const Options& options) {
+CycleEnd run_outside(const std::string& path, const Activity& activity, const Options& options) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t child = ::fork();
@@ -185,7 +178,7 @@ bool is_ours(const std::string& path, const char* program) {
   return false;
 }
 
-int play_activity(const Activity& activity, const std::string& game, const Options& options) {
+CycleEnd play_activity(const Activity& activity, const std::string& game, const Options& options) {
   const std::string path = (std::filesystem::path(game) / activity.program).string();
   std::error_code ignored;
   if (std::filesystem::is_regular_file(path, ignored) && ::access(path.c_str(), X_OK) == 0) {
@@ -202,7 +195,7 @@ int play_activity(const Activity& activity, const std::string& game, const Optio
   const int code = run_entry("zungeo", tell_not_in_package, activity.label);
   if (ends_cycle(code)) return code;
   if (!write_nothing_asked()) {
-    std::fprintf(stderr, "zungeo: the game stopped: cannot write in.dat in %s: %s\n",
+    std::fprintf(stderr, "zungeo: the game stopped: cannot write %s in %s: %s\n", handoff::kInDat,
                  std::filesystem::current_path(ignored).c_str(), std::strerror(errno));
     return kStatusStopped;
   }
@@ -264,10 +257,10 @@ int run_cycle(const Folders& folders, const Options& options) {
   std::error_code ignored;
   const bool cut_off = std::filesystem::remove(kUnderwayFile, ignored);
   const bool resume =
-      options.resume && cut_off && std::filesystem::exists(pc::written_path("out.dat"));
+      options.resume && cut_off && std::filesystem::exists(pc::written_path(handoff::kOutDat));
   int code = resume ? run_entry("geomenu", resume_geomenu, nullptr) : run_menu(nullptr, options);
   for (;;) {
-    if (code == kGoodbye) return 0;
+    if (code == handoff::kGoodbyeExitCode) return 0;
     if (ends_cycle(code)) return code;
     const std::optional<Activity> activity = activity_for(code);
     if (!activity) return stopped("geomenu", code);
@@ -279,8 +272,7 @@ int run_cycle(const Folders& folders, const Options& options) {
     if (!named) say_not_recorded(*activity, error);
     const InDatState before = look_at_in_dat();
     pc::save_whole_file(kUnderwayFile, std::string(activity->label) + "\n");
-    const int next = play_activity(*activity, folders.game, options);
-    if (next != kGoOn) return next;
+    if (const CycleEnd end = play_activity(*activity, folders.game, options)) return *end;
     std::filesystem::remove(kUnderwayFile, ignored);
     if (named) record(*activity, score, before, folders);
     code = run_menu("return", options);

@@ -3,46 +3,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
 
 #include "driver/driver.h"
+#include "handoff/handoff.h"
 
 namespace driver {
 
 namespace {
 
-// Far more than the hand-off files ever hold; a larger one is read this far.
-constexpr std::size_t kHandOffLimit = 64 * 1024;
-
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
-
-bool next_word(const std::string& text, std::size_t& pos, std::string& word) {
-  while (pos < text.size() && is_blank(text[pos])) ++pos;
-  if (pos >= text.size()) return false;
-  const std::size_t start = pos;
-  while (pos < text.size() && !is_blank(text[pos])) ++pos;
-  word = text.substr(start, pos - start);
-  return true;
-}
-
-// A number the way the menu reads in.dat, kept in the 16 bits it shows.
-bool next_number(const std::string& text, std::size_t& pos, int& value) {
-  while (pos < text.size() && is_blank(text[pos])) ++pos;
-  if (pos >= text.size()) return false;
-  const char* start = text.c_str() + pos;
-  char* end = nullptr;
-  const long number = std::strtol(start, &end, 0);
-  if (end == start) return false;
-  value = static_cast<int>(std::clamp(number, -32768L, 32767L));
-  pos += static_cast<std::size_t>(end - start);
-  return true;
-}
 
 std::string local_time_now() {
   const std::time_t now = std::time(nullptr);
@@ -51,14 +25,6 @@ std::string local_time_now() {
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   return text;
-}
-
-// A hand-off file of the current folder, by its DOS name (case ignored).
-bool read_hand_off(const char* dos_name, std::string& bytes, std::string& error) {
-  std::string reason;
-  if (pc::read_host_file(pc::written_path(dos_name), kHandOffLimit, bytes, reason)) return true;
-  error = "cannot read " + std::string(dos_name) + ": " + reason;
-  return false;
 }
 
 }  // namespace
@@ -75,21 +41,21 @@ std::string name_as_shown(const std::string& bytes) {
 
 bool read_names(Score& score, std::string& error) {
   std::string out;
-  if (!read_hand_off("out.dat", out, error)) return false;
-  std::size_t pos = 0;
-  std::string first, last;
-  if (next_word(out, pos, first)) next_word(out, pos, last);
-  score.first_name = name_as_shown(first);
-  score.last_name = name_as_shown(last);
+  if (!handoff::read_written_file(handoff::kOutDat, out, error)) return false;
+  const handoff::OutDat names = handoff::parse_out_dat(out);
+  score.first_name = name_as_shown(names.first_name);
+  score.last_name = name_as_shown(names.last_name);
   return true;
 }
 
 bool read_numbers(Score& score, std::string& error) {
   std::string in;
-  if (!read_hand_off("in.dat", in, error)) return false;
-  std::size_t pos = 0;
-  score.has_right = next_number(in, pos, score.right);
-  score.has_asked = score.has_right && next_number(in, pos, score.asked);
+  if (!handoff::read_written_file(handoff::kInDat, in, error)) return false;
+  const handoff::InDat numbers = handoff::parse_in_dat(in);
+  score.has_right = numbers.right.has_value();
+  score.has_asked = numbers.asked.has_value();
+  score.right = numbers.right.value_or(0);
+  score.asked = numbers.asked.value_or(0);
   return true;
 }
 

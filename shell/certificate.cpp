@@ -7,7 +7,7 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
-const char* const certificate_label[kLabelledItems] = {
+const char* const certificate_label[handoff::kActivityItems] = {
     "Terms", "States, Etc.", "Landmarks", "Timeline", "Your Life",
 };
 
@@ -85,7 +85,7 @@ void show_certificate() {
   load_picture("zun_cert.cpr", picture_b);
   show_picture(picture_b);
   draw_name_line(draw_text);
-  if (item >= 0 && item < kLabelledItems) draw_centred(160, 126, certificate_label[item]);
+  if (item >= 0 && item < handoff::kActivityItems) draw_centred(160, 126, certificate_label[item]);
 
   draw_scores(draw_text);
   read_key_no_echo();

@@ -2,6 +2,7 @@
 // goodbye that ends the cycle.
 #include <cstring>
 
+#include "handoff/handoff.h"
 #include "platform/pc.h"
 #include "shell/scene_support.h"
 #include "shell/shell.h"
@@ -139,5 +140,5 @@ void say_goodbye() {
   free_picture_buffers();
   set_video_mode(3);
   remove_tick_hook();
-  pc::exit_program(8);
+  pc::exit_program(handoff::kGoodbyeExitCode);
 }

@@ -1,19 +1,13 @@
 // The activity menu in the host's garage, and the hand-off to the activity
 // the player chooses.
+#include "handoff/handoff.h"
 #include "platform/pc.h"
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
 namespace {
 
-constexpr int kItems = 6;
-constexpr int kActivities = 5;  // items 0 to 4; item 5 is the goodbye
-constexpr int kGoodbyeItem = 5;
-constexpr int kProgramSlotBytes = 20;
-
-const char program_table[kActivities][kProgramSlotBytes] = {
-    "lexor.exe", "zunstate.exe", "landmark.exe", "chronal.exe", "mybio.exe",
-};
+constexpr int kItems = handoff::kGoodbyeItem + 1;
 
 // The blinking box of each item, relative to the panel.
 constexpr int16_t kPanelX = 8;
@@ -121,15 +115,15 @@ int choose_item() {
   set_video_mode(3);
   write_out_dat(static_cast<int16_t>(item));
   remove_tick_hook();
-  if (item == kGoodbyeItem) say_goodbye();
-  if (!file_exists(program_table[item])) {
+  if (item == handoff::kGoodbyeItem) say_goodbye();
+  if (!file_exists(handoff::program_file_name(item).c_str())) {
     set_video_mode(3);
     pc::console_write("Insert Diskette B: <type a key when ready>");
     read_key_no_echo();
     // The names go to the diskette now in the drive.
     write_out_dat(static_cast<int16_t>(item));
   }
-  pc::exit_program(kFirstActivityExitCode - item);
+  pc::exit_program(handoff::exit_code_for_item(item));
 }
 
 }  // namespace

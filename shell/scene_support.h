@@ -4,7 +4,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 
 #include "picture/picture.h"
 
@@ -30,21 +29,9 @@ void free_picture_buffers();
 // ---------------------------------------------------------------------------
 // Hand-off files
 
-// Deletes out.dat and writes the names and the item as three lines with DOS
-// line ends. Ends the program with code 0 when it cannot be written.
+// Writes the names and the item into out.dat. Ends the program with code 0
+// when it cannot be written.
 void write_out_dat(int16_t item);
-
-// Reads a whole small file; false when it cannot be opened or read.
-bool read_small_file(const char* name, std::string& bytes);
-
-// Readers over a file's bytes that take what "%s" and "%i" would, starting at
-// pos and moving it on.
-// A word: leading white space skipped, at most field_size - 1 characters kept
-// (the rest of the word is read and dropped). False when no word is left.
-bool scan_word(const std::string& bytes, std::size_t& pos, char* field, int field_size);
-// An integer in decimal, 0x hex or 0 octal with an optional sign, clamped to
-// the 16-bit range. False, consuming only white space, when none stands there.
-bool scan_int16(const std::string& bytes, std::size_t& pos, int16_t& value);
 
 // The names and the item of out.dat into first_name, last_name and item; a
 // missing item number gives -1. Ends the program with code 0 when the file

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "handoff/handoff.h"
 #include "picture/picture.h"
 
 // Entry of the program: no argument is a first run, any other count a return
@@ -24,11 +25,8 @@ extern uint8_t* picture_b;
 extern shape_handle title_figure;
 extern shape_handle title_figure_2;
 
-// The activities of menu items 0 to 4 as the certificate names them; item n
-// ends the menu with exit code 7 - n.
-constexpr int kLabelledItems = 5;
-extern const char* const certificate_label[kLabelledItems];
-constexpr int kFirstActivityExitCode = 7;
+// The activities of the menu's items as the certificate names them.
+extern const char* const certificate_label[handoff::kActivityItems];
 
 // ---------------------------------------------------------------------------
 // Scenes

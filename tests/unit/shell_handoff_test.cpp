@@ -75,45 +75,7 @@ TEST_F(HandoffTest, OutDatThatCannotBeCreatedEndsWithCodeZero) {
   // A folder that is not empty can be neither deleted nor opened as a file.
   fs::create_directories(folder_ / "out.dat" / "keep");
   EXPECT_EQ(exit_code_of([] { write_out_dat(1); }), 0);
-}
-
-TEST_F(HandoffTest, IntegersAreReadLikePercentI) {
-  struct Case {
-    const char* text;
-    bool found;
-    int16_t value;
-  };
-  const Case cases[] = {
-      {" 7 \r\n", true, 7},     {"-5", true, -5},
-      {"+12", true, 12},        {"0x1F", true, 31},
-      {"010", true, 8},         {"0", true, 0},
-      {"12abc", true, 12},      {"40000", true, 32767},
-      {"-40000", true, -32768}, {"123456789012345678901234", true, 32767},
-      {"", false, 0},           {"   \r\n", false, 0},
-      {"abc", false, 0},        {"-", false, 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    std::size_t pos = 0;
-    int16_t value = 0;
-    EXPECT_EQ(scan_int16(c.text, pos, value), c.found);
-    if (c.found) {
-      EXPECT_EQ(value, c.value);
-    }
-  }
-}
-
-TEST_F(HandoffTest, LongWordKeepsItsFirstTenAndNothingPastTheField) {
-  char field[kNameLength + 1 + 4];
-  std::memset(field, '#', sizeof field);
-  const std::string bytes = "  Abcdefghijklmno\r\nLee";
-  std::size_t pos = 0;
-  ASSERT_TRUE(scan_word(bytes, pos, field, kNameLength + 1));
-  EXPECT_STREQ(field, "Abcdefghij");
-  EXPECT_EQ(std::string(field + kNameLength + 1, 4), "####");
-  ASSERT_TRUE(scan_word(bytes, pos, field, kNameLength + 1));
-  EXPECT_STREQ(field, "Lee");
-  EXPECT_FALSE(scan_word(bytes, pos, field, kNameLength + 1));
+  EXPECT_EQ(pc::testing::transcript(), "Error: Cannot open data file out.dat\n");
 }
 
 TEST_F(HandoffTest, OutDatIsReadAcrossLinesOrOnOneLine) {
@@ -144,10 +106,13 @@ TEST_F(HandoffTest, OutDatIsReadAcrossLinesOrOnOneLine) {
 TEST_F(HandoffTest, OutDatMissingOrWithoutNamesEndsWithCodeZero) {
   int16_t item = 0;
   EXPECT_EQ(exit_code_of([&] { read_out_dat(item); }), 0);
+  EXPECT_EQ(pc::testing::transcript(), "Error: cannot open data file out.dat\n");
   for (const char* text : {"", "  \r\n", "Ann\r\n"}) {
     SCOPED_TRACE(text);
+    pc::testing::reset();
     write("out.dat", text);
     EXPECT_EQ(exit_code_of([&] { read_out_dat(item); }), 0);
+    EXPECT_EQ(pc::testing::transcript(), "Error: no names in data file out.dat\n");
   }
 }
 
@@ -181,6 +146,7 @@ TEST_F(HandoffTest, InDatMissingEndsWithCodeZero) {
   int16_t right = 0;
   int16_t asked = 0;
   EXPECT_EQ(exit_code_of([&] { read_in_dat(right, asked); }), 0);
+  EXPECT_EQ(pc::testing::transcript(), "Error:cannot open input data file in.dat\n");
   fs::create_directory(folder_ / "in.dat");  // opens on some hosts, never reads
   EXPECT_EQ(exit_code_of([&] { read_in_dat(right, asked); }), 0);
 }
