@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
+
 // Entries of the three programs; they take no arguments. Each returns the
 // exit code.
 int run_lexor(int argc, char** argv);
@@ -107,11 +109,10 @@ constexpr int kTimelineMarkTop = kTimelineAxisY - 3;
 // between lane 0 and the marks.
 constexpr int kTimelineLanes = 5;
 constexpr int kTimelineLabelWidth = 4;
-constexpr int kTextColumns = 40;
 constexpr int kTimelineBandTop = kTimelineMarkTop - 8;
 struct timeline_lanes {
-  bool taken[kTimelineLanes][kTextColumns + 1] = {};    // by a label: [lane][column 1-40]
-  bool crossed[kTimelineLanes][kTextColumns + 1] = {};  // by a leader
+  bool taken[kTimelineLanes][pc::kGraphicsColumns + 1] = {};    // by a label: [lane][column 1-40]
+  bool crossed[kTimelineLanes][pc::kGraphicsColumns + 1] = {};  // by a leader
   // Above the marks: 1 + the mark's x of the leader drawn there, or 0.
   short leader_to[kTimelineMarkTop][320] = {};
 };

@@ -15,7 +15,7 @@ namespace {
 // The column from which a text of so many cells stands centred on x, as near
 // as the cells allow, kept on the screen.
 int column_centred_on(int x, int cells) {
-  return std::clamp((x - 4 * cells + 4) / 8 + 1, 1, kTextColumns - cells + 1);
+  return std::clamp((x - 4 * cells + 4) / 8 + 1, 1, pc::kGraphicsColumns - cells + 1);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 #include "statequiz/statequiz.h"
 
 // Made by the asset compiler from the map's boundary data.
-#include "activities/neighbours.inc"
+#include "generated/activities/neighbours.inc"
 
 std::vector<int> map_neighbours(int map_row) {
   std::vector<int> rows;

@@ -65,7 +65,9 @@ void write_map(const Sources& sources, const std::string& path, const BuildOptio
   std::error_code error;
   std::filesystem::remove(temporary, error);
   save_picture(temporary.c_str(), buffer.data());
-  if (std::filesystem::file_size(temporary, error) != 7 + kScreenImageBytes || error) {
+  if (std::filesystem::file_size(temporary, error) !=
+          pc::kScreenImageHeaderBytes + kScreenImageBytes ||
+      error) {
     fail({path, 0}, "cannot be written");
   }
   std::filesystem::rename(temporary, path, error);

@@ -1,6 +1,7 @@
 // The driver's command line.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -38,39 +39,117 @@ std::string colour_list() {
   return list;
 }
 
+// One option: how it shows in the usage and what it does. The usage starts a
+// group (a blank line, then its heading if it has one) where the group changes.
+struct OptionSpec {
+  const char* group;
+  const char* name;
+  const char* value;  // the value's name in the usage; null: takes none
+  const char* help;   // a '\n' starts a further line, indented to the same column
+  bool lists_colours;
+  // False with the reason in error for a bad value.
+  bool (*apply)(Options& options, const std::string& value, std::string& error);
+};
+
+constexpr int kHelpColumn = 21;
+
+// The usage text's order is this table's.
+const OptionSpec kOptionSpecs[] = {
+    {"Window and sound", "--fullscreen", nullptr, "play in full screen", false,
+     [](Options& o, const std::string&, std::string&) { return o.machine.fullscreen = true; }},
+    {"Window and sound", "--scale", "N", "window size in whole multiples of 320x240", false,
+     [](Options& o, const std::string& value, std::string& error) {
+       // The PC knows its largest scale and refuses more.
+       if (parse_number(value, 1, INT_MAX, o.machine.scale)) return true;
+       error = "--scale takes a whole number from 1 up, not \"" + value + "\"";
+       return false;
+     }},
+    {"Window and sound", "--fill", nullptr,
+     "let the picture fill the window instead of whole multiples", false,
+     [](Options& o, const std::string&, std::string&) { return o.machine.fill = true; }},
+    {"Window and sound", "--colours", "NAME", "the screen's colour set: ", true,
+     [](Options& o, const std::string& value, std::string&) {
+       o.machine.colours = value;  // the PC knows its colour sets by name
+       return true;
+     }},
+    {"Window and sound", "--mute", nullptr, "no sound", false,
+     [](Options& o, const std::string&, std::string&) { return o.machine.mute = true; }},
+    {"Window and sound", "--volume", "N", "sound volume from 0 to 100", false,
+     [](Options& o, const std::string& value, std::string& error) {
+       if (parse_number(value, 0, INT_MAX, o.machine.volume)) return true;
+       error = "--volume takes a whole number from 0 to 100, not \"" + value + "\"";
+       return false;
+     }},
+    {"Files", "--printer", "PATH",
+     "send the printer's bytes to PATH, a file or a printer device\n"
+     "(otherwise printed pages are saved as PDF and PNG in printouts/)",
+     false,
+     [](Options& o, const std::string& value, std::string&) {
+       o.machine.printer_path = absolute(value);
+       return true;
+     }},
+    {"Files", "--dir", "DIR",
+     "keep the player's files (out.dat, in.dat, printouts/,\n"
+     "results.csv) in DIR instead of the usual play folder",
+     false,
+     [](Options& o, const std::string& value, std::string&) {
+       o.dir = absolute(value);
+       return true;
+     }},
+    {"Files", "--results", nullptr, "show the results file as a table and end", false,
+     [](Options& o, const std::string&, std::string&) { return o.results = true; }},
+    {"Files", "--resume", nullptr,
+     "after a game that was cut off during an activity, start\n"
+     "again at the menu with the same names",
+     false, [](Options& o, const std::string&, std::string&) { return o.resume = true; }},
+    {"Running without a window", "--headless", nullptr, "no window and no sound; time is virtual",
+     false, [](Options& o, const std::string&, std::string&) { return o.machine.headless = true; }},
+    {"Running without a window", "--keys", "FILE",
+     "type the keys of the key script FILE, for the whole game", false,
+     [](Options& o, const std::string& value, std::string&) {
+       o.machine.keys_file = absolute(value);
+       return true;
+     }},
+    {"", "--version", nullptr, "show the version and end", false,
+     [](Options& o, const std::string&, std::string&) { return o.version = true; }},
+    {"", "--help", nullptr, "show this help and end", false,
+     [](Options& o, const std::string&, std::string&) { return o.help = true; }},
+};
+
+const OptionSpec* find_option(const std::string& name) {
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (name == spec.name) return &spec;
+  }
+  return nullptr;
+}
+
 }  // namespace
 
 std::string usage_text() {
-  const std::string names = colour_list();
-  return std::string(
-             "usage: zungeo [OPTION]...\n"
-             "Plays Zun's USA Geography: the menu in Zun's garage, the quizzes, the certificate.\n"
-             "\n"
-             "Window and sound:\n"
-             "  --fullscreen       play in full screen\n"
-             "  --scale N          window size in whole multiples of 320x240\n"
-             "  --fill             let the picture fill the window instead of whole multiples\n"
-             "  --colours NAME     the screen's colour set: ") +
-         (names.empty() ? "the true colours only" : names + " (the first is the default)") +
-         "\n"
-         "  --mute             no sound\n"
-         "  --volume N         sound volume from 0 to 100\n"
-         "\n"
-         "Files:\n"
-         "  --printer PATH     send the printer's bytes to PATH, a file or a printer device\n"
-         "                     (otherwise printed pages are saved as PDF and PNG in printouts/)\n"
-         "  --dir DIR          keep the player's files (out.dat, in.dat, printouts/,\n"
-         "                     results.csv) in DIR instead of the usual play folder\n"
-         "  --results          show the results file as a table and end\n"
-         "  --resume           after a game that was cut off during an activity, start\n"
-         "                     again at the menu with the same names\n"
-         "\n"
-         "Running without a window:\n"
-         "  --headless         no window and no sound; time is virtual\n"
-         "  --keys FILE        type the keys of the key script FILE, for the whole game\n"
-         "\n"
-         "  --version          show the version and end\n"
-         "  --help             show this help and end\n"
+  std::string text =
+      "usage: zungeo [OPTION]...\n"
+      "Plays Zun's USA Geography: the menu in Zun's garage, the quizzes, the certificate.\n";
+  const char* group = nullptr;
+  for (const OptionSpec& spec : kOptionSpecs) {
+    if (group == nullptr || std::string(group) != spec.group) {
+      group = spec.group;
+      text += "\n";
+      if (*group != '\0') text += std::string(group) + ":\n";
+    }
+    std::string line = std::string("  ") + spec.name;
+    if (spec.value != nullptr) line += std::string(" ") + spec.value;
+    line.resize(std::max<std::size_t>(line.size() + 1, kHelpColumn), ' ');
+    for (const char* help = spec.help; *help != '\0'; ++help) {
+      line += *help;
+      if (*help == '\n') line += std::string(kHelpColumn, ' ');
+    }
+    if (spec.lists_colours) {
+      const std::string names = colour_list();
+      line += names.empty() ? "the true colours only" : names + " (the first is the default)";
+    }
+    text += line + "\n";
+  }
+  return text +
          "\n"
          "The play folder is the game folder when it can be written, otherwise\n"
          "$XDG_DATA_HOME/zun-geography (or ~/.local/share/zun-geography).\n"
@@ -91,8 +170,8 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error) 
       option.resize(equals);
       has_value = true;
     }
-    const bool takes_value = option == "--scale" || option == "--colours" || option == "--volume" ||
-                             option == "--printer" || option == "--dir" || option == "--keys";
+    const OptionSpec* spec = find_option(option);
+    const bool takes_value = spec != nullptr && spec->value != nullptr;
     if (takes_value && !has_value) {
       if (i + 1 >= argc) {
         error = option + " needs a value";
@@ -107,47 +186,11 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error) 
       error = option + " needs a value";
       return false;
     }
-
-    pc::MachineOptions& machine = options.machine;
-    if (option == "--fullscreen") {
-      machine.fullscreen = true;
-    } else if (option == "--fill") {
-      machine.fill = true;
-    } else if (option == "--mute") {
-      machine.mute = true;
-    } else if (option == "--headless") {
-      machine.headless = true;
-    } else if (option == "--results") {
-      options.results = true;
-    } else if (option == "--resume") {
-      options.resume = true;
-    } else if (option == "--version") {
-      options.version = true;
-    } else if (option == "--help") {
-      options.help = true;
-    } else if (option == "--scale") {
-      // The PC knows its largest scale and refuses more.
-      if (!parse_number(value, 1, INT_MAX, machine.scale)) {
-        error = "--scale takes a whole number from 1 up, not \"" + value + "\"";
-        return false;
-      }
-    } else if (option == "--volume") {
-      if (!parse_number(value, 0, INT_MAX, machine.volume)) {
-        error = "--volume takes a whole number from 0 to 100, not \"" + value + "\"";
-        return false;
-      }
-    } else if (option == "--colours") {
-      machine.colours = value;  // the PC knows its colour sets by name
-    } else if (option == "--printer") {
-      machine.printer_path = absolute(value);
-    } else if (option == "--keys") {
-      machine.keys_file = absolute(value);
-    } else if (option == "--dir") {
-      options.dir = absolute(value);
-    } else {
+    if (spec == nullptr) {
       error = "unknown option \"" + std::string(argv[i]) + "\"";
       return false;
     }
+    if (!spec->apply(options, value, error)) return false;
   }
   return true;
 }

@@ -14,9 +14,8 @@ namespace {
 constexpr int kLastPosition = kPictureRowBytes - 1;
 constexpr int kLongestPattern = 15;
 constexpr int kShortestRepeatCover = 5;
-constexpr int kScreenImageHeaderBytes = 7;
-constexpr uint8_t kScreenImageHeader[kScreenImageHeaderBytes] = {0xFD, 0x00, 0xB8, 0x00,
-                                                                 0x00, 0x00, 0x40};
+using pc::kScreenImageHeader;
+using pc::kScreenImageHeaderBytes;
 
 struct FileCloser {
   void operator()(std::FILE* file) const { pc::dos_discard(file); }

@@ -7,12 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/pc.h"
+
 namespace pc {
 
 // The state of the video adapter that a backend shows.
 struct Adapter {
-  uint8_t graphics[16384] = {};
-  uint16_t text[25][80] = {};  // attribute << 8 | character
+  uint8_t graphics[kScreenMemoryBytes] = {};
+  uint16_t text[kTextRows][kTextColumns] = {};  // attribute << 8 | character
   int mode = 3;
   int palette = 0;
   int background = 0;

@@ -45,6 +45,16 @@ constexpr int kTextColumns = 80;
 constexpr int kTextRows = 25;
 constexpr int kGraphicsColumns = 40;  // console cells in mode 4
 
+// The screen-image file: this header, then the screen memory. The header is
+// the kind byte and three little-endian words: segment, offset and length.
+constexpr int kScreenSegment = 0xB800;
+constexpr uint8_t kScreenImageKind = 0xFD;
+constexpr int kScreenImageHeaderBytes = 7;
+constexpr int kScreenImageLengthByte = 5;
+inline constexpr uint8_t kScreenImageHeader[kScreenImageHeaderBytes] = {
+    kScreenImageKind,          kScreenSegment & 0xFF,  kScreenSegment >> 8, 0, 0,
+    kScreenMemoryBytes & 0xFF, kScreenMemoryBytes >> 8};
+
 constexpr int kScreenWidth = 320;
 constexpr int kScreenHeight = 200;
 constexpr int kScreenRowBytes = 80;

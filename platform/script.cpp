@@ -100,8 +100,7 @@ bool write_bytes(const std::filesystem::path& path, const void* bytes, std::size
 }
 
 bool write_screen_image(const std::filesystem::path& path) {
-  static const uint8_t kHeader[7] = {0xFD, 0x00, 0xB8, 0x00, 0x00, 0x00, 0x40};
-  std::string bytes(reinterpret_cast<const char*>(kHeader), sizeof kHeader);
+  std::string bytes(reinterpret_cast<const char*>(kScreenImageHeader), kScreenImageHeaderBytes);
   bytes.append(reinterpret_cast<const char*>(machine().adapter.graphics), kScreenMemoryBytes);
   return write_bytes(path, bytes.data(), bytes.size());
 }

@@ -403,10 +403,6 @@ void draw_path(const std::string& commands) {
 
 namespace {
 
-constexpr int kScreenFileHeaderBytes = 7;
-constexpr uint8_t kScreenFileKind = 0xFD;
-constexpr int kScreenFileLengthByte = 5;
-
 struct file_closer {
   void operator()(std::FILE* file) const { pc::dos_close(file); }
 };
@@ -416,12 +412,13 @@ struct file_closer {
 void load_screen_file(const std::string& name) {
   std::unique_ptr<std::FILE, file_closer> file(pc::dos_open(name.c_str(), "rb"));
   if (!file) runtime_error("file not found", name);
-  uint8_t header[kScreenFileHeaderBytes];
+  uint8_t header[pc::kScreenImageHeaderBytes];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) {
     runtime_error("file too short", name);
   }
-  if (header[0] != kScreenFileKind) runtime_error("not a screen-image file", name);
-  const int length = header[kScreenFileLengthByte] | header[kScreenFileLengthByte + 1] << 8;
+  if (header[0] != pc::kScreenImageKind) runtime_error("not a screen-image file", name);
+  const uint8_t* length_word = header + pc::kScreenImageLengthByte;
+  const int length = length_word[0] | length_word[1] << 8;
   const std::size_t wanted = static_cast<std::size_t>(std::min(length, pc::kScreenMemoryBytes));
   // Read whole before the screen is touched: a short file shows nothing of it.
   std::vector<uint8_t> image(wanted);

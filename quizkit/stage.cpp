@@ -4,7 +4,7 @@
 #include "quizkit/quizkit.h"
 
 // Made by the asset compiler from Zun's sprites.
-#include "statequiz/host_pictures.inc"
+#include "generated/statequiz/host_pictures.inc"
 
 image_array host_point_left;
 image_array host_point_down_left;

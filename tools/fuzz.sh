@@ -6,8 +6,7 @@
 #   tools/fuzz.sh --runs N [TARGET...]    each target for N executions in all
 # Options: --jobs J (parallel fuzzing processes, default: the cores),
 #          --build DIR (the clang tree, default build/fuzz).
-# Targets: uncompress round_trip screen_image handoff_shell handoff_quiz
-#          zundata key_script printer sprites map (default: all).
+# Targets: those listed in tests/fuzz/targets.txt (default: all).
 # What a run finds is kept in DIR/runs/TARGET/ (corpus/, artifacts/, logs).
 set -euo pipefail
 
@@ -17,11 +16,12 @@ mode=""
 amount=""
 jobs=$(nproc 2>/dev/null || echo 2)
 targets=()
-all_targets=(uncompress round_trip screen_image handoff_shell handoff_quiz zundata key_script
-             printer sprites map)
+# The first word of each line that is not a comment; CMake reads the same list.
+mapfile -t all_targets < <(awk '!/^#/ && NF { print $1 }' "$root/tests/fuzz/targets.txt")
 
 usage() {
-  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' >&2
+  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' |
+    sed "s|those listed in tests/fuzz/targets.txt|${all_targets[*]}|" >&2
   exit 2
 }
 

@@ -114,7 +114,7 @@ void expect_legible(const std::vector<int>& years) {
     EXPECT_GE(place.lane, 0);
     EXPECT_LT(place.lane, kTimelineLanes);
     EXPECT_GE(place.column, 1);
-    EXPECT_LE(place.column + kTimelineLabelWidth - 1, kTextColumns);
+    EXPECT_LE(place.column + kTimelineLabelWidth - 1, pc::kGraphicsColumns);
     for (const timeline_place& other : places) {
       if (other.lane != place.lane) continue;
       EXPECT_GE(std::abs(other.column - place.column), kTimelineLabelWidth + 1)
