@@ -27,7 +27,7 @@ constexpr double kDefaultLineSpacing = 36.0 / 216.0;
 constexpr double kTextPitch = 1.0 / 10.0;
 constexpr double kDotDiameter = 1.3 / 72.0;  // round dots overlap, as ink does
 constexpr double kPngDotsPerInch = 150.0;
-constexpr double kInk[3] = {0.08, 0.08, 0.1};  // red, green, blue on white paper
+constexpr double kInk[3] = {0.08, 0.08, 0.1};  // red, green, blue on the paper
 constexpr int kPngWidth = static_cast<int>(kPageWidth * kPngDotsPerInch);
 constexpr int kPngHeight = static_cast<int>(kPageHeight * kPngDotsPerInch);
 
@@ -217,8 +217,11 @@ bool write_printout(const PrintedPages& pages, const std::string&, const std::st
 #else
 namespace {
 
+constexpr uint32_t kPaper = 0xFFFFFF;
+
 void draw_page(cairo_t* cr, const PrintedPages& pages, int page, double scale) {
-  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_set_source_rgb(cr, (kPaper >> 16 & 0xFF) / 255.0, (kPaper >> 8 & 0xFF) / 255.0,
+                       (kPaper & 0xFF) / 255.0);
   cairo_paint(cr);
   cairo_set_source_rgb(cr, kInk[0], kInk[1], kInk[2]);
   const double radius = kDotDiameter * scale / 2;
@@ -231,6 +234,31 @@ void draw_page(cairo_t* cr, const PrintedPages& pages, int page, double scale) {
 }
 
 }  // namespace
+
+PagePicture draw_page_picture(const PrintedPages& pages, int page) {
+  PagePicture picture;
+  cairo_surface_t* image = cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngWidth, kPngHeight);
+  if (cairo_surface_status(image) == CAIRO_STATUS_SUCCESS) {
+    cairo_t* cr = cairo_create(image);
+    draw_page(cr, pages, page, kPngDotsPerInch);
+    cairo_destroy(cr);
+    cairo_surface_flush(image);
+    const unsigned char* data = cairo_image_surface_get_data(image);
+    const int stride = cairo_image_surface_get_stride(image);
+    picture.width = kPngWidth;
+    picture.height = kPngHeight;
+    picture.pixels.resize(static_cast<std::size_t>(kPngWidth) * kPngHeight);
+    for (int y = 0; y < kPngHeight; ++y) {
+      const auto* row =
+          reinterpret_cast<const uint32_t*>(data + static_cast<std::size_t>(y) * stride);
+      // The top byte of an RGB24 pixel is unused.
+      for (int x = 0; x < kPngWidth; ++x)
+        picture.pixels[static_cast<std::size_t>(y) * kPngWidth + x] = row[x] & 0xFFFFFFu;
+    }
+  }
+  cairo_surface_destroy(image);
+  return picture;
+}
 
 namespace {
 
@@ -291,15 +319,13 @@ bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
     const bool png_written = write_page_file(
         path,
         [&](WholeFile& file) {
-          cairo_surface_t* image =
-              cairo_image_surface_create(CAIRO_FORMAT_RGB24, kPngWidth, kPngHeight);
-          cairo_t* ic = cairo_create(image);
-          draw_page(ic, pages, page, kPngDotsPerInch);
-          cairo_destroy(ic);
-          const bool ok = cairo_surface_write_to_png_stream(image, write_to_whole_file, &file) ==
-                          CAIRO_STATUS_SUCCESS;
-          cairo_surface_destroy(image);
-          return ok;
+          const PagePicture picture = draw_page_picture(pages, page);
+          return write_png(file, {.width = picture.width,
+                                  .height = picture.height,
+                                  .pixels = picture.pixels.data(),
+                                  .stride = static_cast<std::size_t>(picture.width),
+                                  .with_alpha = false,
+                                  .background = kPaper});
         },
         error);
     if (!png_written) return false;

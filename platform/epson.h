@@ -62,6 +62,17 @@ inline bool ends_printout(PrinterAction action) {
 // printed with the PC's character set at 10 characters an inch.
 PrintedPages lay_out_printout(const std::vector<uint8_t>& stream);
 
+#ifndef __EMSCRIPTEN__
+// One page as its PNG shows it: 0x00RRGGBB pixels, row by row; empty when
+// there is no memory for it.
+struct PagePicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+};
+PagePicture draw_page_picture(const PrintedPages& pages, int page);
+#endif
+
 // Writes the pages as a PDF and each page as a PNG (base.png, base-2.png ...).
 // Returns false with a one-line reason in `error` when a file can't be written.
 // In a browser there is no PDF: the page draws each page, writes its PNG and

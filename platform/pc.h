@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -270,6 +272,32 @@ bool write_whole_file(WholeFile& file, const void* bytes, std::size_t count);
 bool finish_whole_file(WholeFile& file);
 void abandon_whole_file(WholeFile& file);
 bool save_whole_file(const std::string& path, const std::string& bytes);
+
+#ifndef __EMSCRIPTEN__
+// A picture for a PNG file: rows of 0xAARRGGBB pixels, `stride` pixels from
+// one row's start to the next; the alpha byte is written only with_alpha.
+// A background (0xRRGGBB) is the colour the file asks a viewer to show
+// around it.
+struct PngPicture {
+  int width = 0;
+  int height = 0;
+  const uint32_t* pixels = nullptr;
+  std::size_t stride = 0;
+  bool with_alpha = false;
+  std::optional<uint32_t> background;
+};
+// Takes the next bytes of a file; false when they cannot be written.
+using PngSink = std::function<bool(const void* bytes, std::size_t count)>;
+// The one PNG encoder: hands the file's bytes to `write` as they come. False
+// when the picture is empty or a write fails.
+bool encode_png(const PngPicture& picture, const PngSink& write);
+// Writes the picture into a file begun with begin_whole_file; the caller
+// finishes or abandons it.
+bool write_png(WholeFile& file, const PngPicture& picture);
+// Saves the picture as a whole file at path; false (errno set when the file
+// system refused) when it cannot.
+bool save_png_file(const std::string& path, const PngPicture& picture);
+#endif
 // Takes an exclusive lock on the open file, waiting a few seconds at most
 // for another game to let go: a lock held for ever never hangs the game.
 // False when the wait ran out or the file system has no locks.

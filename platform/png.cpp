@@ -5,12 +5,14 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
 #include <vector>
 
 #include "platform/backend.h"
+#include "platform/pc.h"
 
 namespace pc {
 
@@ -101,43 +103,107 @@ bool write_png(const std::string& path, const Frame& frame) {
   return true;
 }
 #else
-bool write_png(const std::string& path, const Frame& frame) {
-  if (frame.width <= 0 || frame.height <= 0 ||
-      frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
+namespace {
+
+void write_to_sink(png_structp png, png_bytep bytes, png_size_t count) {
+  if (!(*static_cast<const PngSink*>(png_get_io_ptr(png)))(bytes, count))
+    png_error(png, "write failed");
+}
+
+void flush_nothing(png_structp) {}
+
+// Callers say in their own words what could not be written: libpng's
+// messages would be a second, stray line.
+void ignore_warning(png_structp, png_const_charp) {}
+void stop_on_error(png_structp png, png_const_charp) { png_longjmp(png, 1); }
+
+}  // namespace
+
+bool encode_png(const PngPicture& picture, const PngSink& write) {
+  if (picture.width <= 0 || picture.height <= 0 || picture.pixels == nullptr ||
+      picture.stride < static_cast<std::size_t>(picture.width)) {
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_structp png =
+      png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, stop_on_error, ignore_warning);
   png_infop info = png ? png_create_info_struct(png) : nullptr;
   if (!info) {
     png_destroy_write_struct(&png, nullptr);
-    std::fclose(file);
     return false;
   }
-  std::vector<png_byte> row(static_cast<std::size_t>(frame.width) * 3);
+  const int channels = picture.with_alpha ? 4 : 3;
+  std::vector<png_byte> row(static_cast<std::size_t>(picture.width) * channels);
   if (setjmp(png_jmpbuf(png))) {
     png_destroy_write_struct(&png, &info);
-    std::fclose(file);
-    std::remove(path.c_str());
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, frame.width, frame.height, 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-               PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_set_write_fn(png, const_cast<PngSink*>(&write), write_to_sink, flush_nothing);
+  png_set_IHDR(png, info, picture.width, picture.height, 8,
+               picture.with_alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  if (picture.background) {
+    png_color_16 background{};
+    background.red = static_cast<png_uint_16>(*picture.background >> 16 & 0xFF);
+    background.green = static_cast<png_uint_16>(*picture.background >> 8 & 0xFF);
+    background.blue = static_cast<png_uint_16>(*picture.background & 0xFF);
+    png_set_bKGD(png, info, &background);
+  }
   png_write_info(png, info);
-  for (int y = 0; y < frame.height; ++y) {
-    for (int x = 0; x < frame.width; ++x) {
-      const uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
-      row[x * 3] = static_cast<png_byte>(pixel >> 16);
-      row[x * 3 + 1] = static_cast<png_byte>(pixel >> 8);
-      row[x * 3 + 2] = static_cast<png_byte>(pixel);
+  for (int y = 0; y < picture.height; ++y) {
+    const uint32_t* pixels = picture.pixels + static_cast<std::size_t>(y) * picture.stride;
+    for (int x = 0; x < picture.width; ++x) {
+      png_byte* out = &row[static_cast<std::size_t>(x) * channels];
+      out[0] = static_cast<png_byte>(pixels[x] >> 16);
+      out[1] = static_cast<png_byte>(pixels[x] >> 8);
+      out[2] = static_cast<png_byte>(pixels[x]);
+      if (picture.with_alpha) out[3] = static_cast<png_byte>(pixels[x] >> 24);
     }
     png_write_row(png, row.data());
   }
   png_write_end(png, nullptr);
   png_destroy_write_struct(&png, &info);
-  return std::fclose(file) == 0;
+  return true;
+}
+
+bool write_png(WholeFile& file, const PngPicture& picture) {
+  return encode_png(picture, [&](const void* bytes, std::size_t count) {
+    return write_whole_file(file, bytes, count);
+  });
+}
+
+bool save_png_file(const std::string& path, const PngPicture& picture) {
+  WholeFile file;
+  if (!begin_whole_file(path, file)) return false;
+  if (!write_png(file, picture)) {
+    const int reason = file.failed != 0 ? file.failed : EINVAL;
+    abandon_whole_file(file);
+    errno = reason;
+    return false;
+  }
+  return finish_whole_file(file);
+}
+
+bool write_png(const std::string& path, const Frame& frame) {
+  if (frame.width <= 0 || frame.height <= 0 ||
+      frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
+    return false;
+  }
+  const PngPicture picture{.width = frame.width,
+                           .height = frame.height,
+                           .pixels = frame.pixels.data(),
+                           .stride = static_cast<std::size_t>(frame.width),
+                           .with_alpha = false,
+                           .background = std::nullopt};
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (!file) return false;
+  const bool encoded = encode_png(picture, [&](const void* bytes, std::size_t count) {
+    return std::fwrite(bytes, 1, count, file) == count;
+  });
+  if (std::fclose(file) != 0 || !encoded) {
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
 }
 
 #endif

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "platform/epson.h"
+#include "tests/unit/png_test_support.h"
 
 namespace {
 
@@ -94,7 +95,18 @@ TEST(PrinterPage, WritesPdfAndPng) {
   std::string magic(4, '\0');
   pdf.read(magic.data(), 4);
   EXPECT_EQ(magic, "%PDF");
-  EXPECT_TRUE(std::filesystem::exists(folder / "page.png"));
+  // The page's picture is the page as drawn, ink and paper.
+  const pc::PagePicture drawn = pc::draw_page_picture(pages, 0);
+  const png_tests::Decoded decoded =
+      png_tests::decode_png(png_tests::read_file((folder / "page.png").string()));
+  ASSERT_TRUE(decoded.ok);
+  EXPECT_EQ(decoded.width, drawn.width);
+  EXPECT_EQ(decoded.height, drawn.height);
+  std::vector<uint32_t> expected = drawn.pixels;
+  for (uint32_t& pixel : expected) pixel |= 0xFF000000;
+  EXPECT_TRUE(decoded.pixels == expected);
+  EXPECT_LT(std::count(drawn.pixels.begin(), drawn.pixels.end(), 0xFFFFFFu),
+            static_cast<std::ptrdiff_t>(drawn.pixels.size()));
   EXPECT_FALSE(pc::write_printout(pages, "/nonexistent/dir/x.pdf", "/nonexistent/dir/x", error));
   EXPECT_NE(error.find("/nonexistent/dir/x.pdf"), std::string::npos);
   std::filesystem::remove_all(folder);
