@@ -41,7 +41,7 @@ std::string colour_list() {
 
 // One option: how it shows in the usage and what it does. The usage starts a
 // group (a blank line, then its heading if it has one) where the group changes.
-struct OptionSpec {
+struct OptionEntry {
   const char* group;
   const char* name;
   const char* value;  // the value's name in the usage; null: takes none
@@ -54,7 +54,7 @@ struct OptionSpec {
 constexpr int kHelpColumn = 21;
 
 // The usage text's order is this table's.
-const OptionSpec kOptionSpecs[] = {
+const OptionEntry kOptionTable[] = {
     {"Window and sound", "--fullscreen", nullptr, "play in full screen", false,
      [](Options& o, const std::string&, std::string&) { return o.machine.fullscreen = true; }},
     {"Window and sound", "--scale", "N", "window size in whole multiples of 320x240", false,
@@ -116,9 +116,9 @@ const OptionSpec kOptionSpecs[] = {
      [](Options& o, const std::string&, std::string&) { return o.help = true; }},
 };
 
-const OptionSpec* find_option(const std::string& name) {
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (name == spec.name) return &spec;
+const OptionEntry* find_option(const std::string& name) {
+  for (const OptionEntry& entry : kOptionTable) {
+    if (name == entry.name) return &entry;
   }
   return nullptr;
 }
@@ -130,20 +130,20 @@ std::string usage_text() {
       "usage: zungeo [OPTION]...\n"
       "Plays Zun's USA Geography: the menu in Zun's garage, the quizzes, the certificate.\n";
   const char* group = nullptr;
-  for (const OptionSpec& spec : kOptionSpecs) {
-    if (group == nullptr || std::string(group) != spec.group) {
-      group = spec.group;
+  for (const OptionEntry& entry : kOptionTable) {
+    if (group == nullptr || std::string(group) != entry.group) {
+      group = entry.group;
       text += "\n";
       if (*group != '\0') text += std::string(group) + ":\n";
     }
-    std::string line = std::string("  ") + spec.name;
-    if (spec.value != nullptr) line += std::string(" ") + spec.value;
+    std::string line = std::string("  ") + entry.name;
+    if (entry.value != nullptr) line += std::string(" ") + entry.value;
     line.resize(std::max<std::size_t>(line.size() + 1, kHelpColumn), ' ');
-    for (const char* help = spec.help; *help != '\0'; ++help) {
+    for (const char* help = entry.help; *help != '\0'; ++help) {
       line += *help;
       if (*help == '\n') line += std::string(kHelpColumn, ' ');
     }
-    if (spec.lists_colours) {
+    if (entry.lists_colours) {
       const std::string names = colour_list();
       line += names.empty() ? "the true colours only" : names + " (the first is the default)";
     }
@@ -170,8 +170,8 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error) 
       option.resize(equals);
       has_value = true;
     }
-    const OptionSpec* spec = find_option(option);
-    const bool takes_value = spec != nullptr && spec->value != nullptr;
+    const OptionEntry* entry = find_option(option);
+    const bool takes_value = entry != nullptr && entry->value != nullptr;
     if (takes_value && !has_value) {
       if (i + 1 >= argc) {
         error = option + " needs a value";
@@ -186,11 +186,11 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error) 
       error = option + " needs a value";
       return false;
     }
-    if (spec == nullptr) {
+    if (entry == nullptr) {
       error = "unknown option \"" + std::string(argv[i]) + "\"";
       return false;
     }
-    if (!spec->apply(options, value, error)) return false;
+    if (!entry->apply(options, value, error)) return false;
   }
   return true;
 }

@@ -52,10 +52,10 @@ inline const std::filesystem::path& scratch_folder() {
   }();
   static const bool removed_at_exit = [] {
     return std::atexit([] {
-      std::error_code ignored;
-      std::filesystem::current_path(folder.parent_path(), ignored);
-      std::filesystem::remove_all(folder, ignored);
-    }) == 0;
+             std::error_code ignored;
+             std::filesystem::current_path(folder.parent_path(), ignored);
+             std::filesystem::remove_all(folder, ignored);
+           }) == 0;
   }();
   (void)removed_at_exit;
   return folder;
