@@ -31,7 +31,7 @@ void write_file(const std::string& path, const uint8_t* bytes, size_t count) {
 }
 
 std::vector<uint8_t> pack_picture(const Canvas& canvas) {
-  std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
+  std::vector<uint8_t> buffer(picture::kPictureBufferBytes, 0);
   for (int y = 0; y < kHeight; ++y) {
     for (int x = 0; x < kWidth; ++x) {
       const int shift = 6 - 2 * (x % 4);
@@ -64,9 +64,9 @@ void write_map(const Sources& sources, const std::string& path, const BuildOptio
   const std::string temporary = path + ".part";
   std::error_code error;
   std::filesystem::remove(temporary, error);
-  save_picture(temporary.c_str(), buffer.data());
+  picture::save_picture(temporary.c_str(), buffer.data());
   if (std::filesystem::file_size(temporary, error) !=
-          pc::kScreenImageHeaderBytes + kScreenImageBytes ||
+          pc::kScreenImageHeaderBytes + picture::kScreenImageBytes ||
       error) {
     fail({path, 0}, "cannot be written");
   }
@@ -102,12 +102,12 @@ int build_game_files(const Sources& sources, const std::string& out_dir,
   std::error_code error;
   std::filesystem::create_directories(out_dir, error);
   if (error) fail({out_dir, 0}, "cannot be made: " + error.message());
-  std::vector<uint8_t> stream(kMaxCodeStreamBytes);
+  std::vector<uint8_t> stream(picture::kMaxCodeStreamBytes);
   int written = 0;
   std::string list;
   for (const Picture& picture : sources.pictures) {
     const std::vector<uint8_t> buffer = pack_picture(picture.canvas);
-    const int length = compress_picture(buffer.data(), stream.data(), kLongestPattern);
+    const int length = picture::compress_picture(buffer.data(), stream.data(), kLongestPattern);
     write_file(out_dir + "/" + picture.name + ".cpr", stream.data(), static_cast<size_t>(length));
     ++written;
     list += "file " + picture.name + ".cpr\n";

@@ -106,8 +106,8 @@ Canvas load_built(const std::string& game_dir, const std::string& name) {
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
   if (bytes.size() > 65535) fail({path, 0}, "longer than 65535 bytes");
-  std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
-  UNCOMPRESS(bytes.data(), static_cast<uint16_t>(bytes.size()), buffer.data());
+  std::vector<uint8_t> buffer(picture::kPictureBufferBytes, 0);
+  picture::UNCOMPRESS(bytes.data(), static_cast<uint16_t>(bytes.size()), buffer.data());
   return unpack_picture(buffer.data());
 }
 
@@ -226,7 +226,7 @@ Canvas load_map(const std::string& game_dir) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-  if (bytes.size() != 7 + static_cast<size_t>(kScreenImageBytes)) {
+  if (bytes.size() != 7 + static_cast<size_t>(picture::kScreenImageBytes)) {
     fail({path, 0}, "missing or not a screen-image file: build the game files first");
   }
   return unpack_picture(bytes.data() + 7);

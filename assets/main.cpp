@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
       return usage();
     }
   }
-  init_screen_tables();
+  picture::init_screen_tables();
   if (!neighbours.empty()) {
     assets::write_neighbours(assets_dir, neighbours);
     std::printf("zun_assetc: neighbour table in %s\n", neighbours.c_str());

@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
     if (entry.path().extension() == ".cpr") files.push_back(entry.path());
   }
   std::sort(files.begin(), files.end());
-  init_screen_tables();
-  constexpr int kPlainBytes = kPictureRowBytes + 4;
-  std::vector<uint8_t> buffer(kPictureBufferBytes), output(kMaxCodeStreamBytes);
+  picture::init_screen_tables();
+  constexpr int kPlainBytes = picture::kPictureRowBytes + 4;
+  std::vector<uint8_t> buffer(picture::kPictureBufferBytes), output(picture::kMaxCodeStreamBytes);
   std::printf("%-12s %9s %9s %8s %10s %6s\n", "picture", "file", "encoded", "of plain", "ms/call",
               "calls");
   long total_file = 0, total_plain = 0;
@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
       return 2;
     }
 
-    UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data());
+    picture::UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data());
     int length = 0, calls = 0;
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] {
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
           .count();
     };
     do {
-      length = compress_picture(buffer.data(), output.data(), 15);
+      length = picture::compress_picture(buffer.data(), output.data(), 15);
       ++calls;
     } while (elapsed() < 200.0 || calls < 5);
     const double ms = elapsed() / calls;

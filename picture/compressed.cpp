@@ -7,6 +7,8 @@
 #include "picture/picture.h"
 #include "platform/pc.h"
 
+namespace picture {
+
 namespace {
 
 constexpr long kLongestLoadableFile = 65535;
@@ -152,3 +154,5 @@ int16_t UNCOMPRESS(const uint8_t* stream, uint16_t length, uint8_t* buffer) {
   }
   return static_cast<int16_t>(out.produced);
 }
+
+}  // namespace picture

@@ -5,6 +5,8 @@
 
 #include "picture/picture.h"
 
+namespace picture {
+
 shape_handle font_shape = -1;
 
 namespace {
@@ -64,3 +66,5 @@ void draw_text_opaque(const char* text, int16_t x, int16_t y, int16_t band) {
 void draw_char(int16_t code, int16_t x, int16_t y, int16_t band) {
   draw_cell(put_shape_part_xor, code, x, y, band);
 }
+
+}  // namespace picture

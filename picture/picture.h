@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace picture {
+
 // ---------------------------------------------------------------------------
 // Screen mode and picture buffers
 
@@ -83,11 +85,11 @@ const uint8_t* shape_pixels(shape_handle handle);  // nullptr for a bad handle
 
 // For tests: an observer that sees every rectangle INIT_SHAPE has just cut,
 // with the buffer it was cut from (nullptr to stop observing).
-namespace picture_testing {
+namespace testing {
 using cut_observer = void (*)(const uint8_t* buffer, int16_t x, int16_t y, int16_t width,
                               int16_t height);
 void set_cut_observer(cut_observer observer);
-}  // namespace picture_testing
+}  // namespace testing
 
 void put_shape(shape_handle h, int16_t x, int16_t y);
 void put_shape_xor(shape_handle h, int16_t x, int16_t y);
@@ -141,3 +143,5 @@ int16_t count_repeats(const uint8_t* picture, int16_t position, int16_t length);
 int compress_picture(const uint8_t* picture, uint8_t* output, int16_t longest);
 void save_picture(const char* name, const uint8_t* source);
 void load_screen_image(const char* name, uint8_t* buffer);
+
+}  // namespace picture

@@ -6,6 +6,8 @@
 #include "picture/picture.h"
 #include "platform/pc.h"
 
+namespace picture {
+
 uint8_t* screen_row_table[kScreenRows];
 uint16_t picture_row_table[kScreenRows];
 uint16_t dissolve_order[8000];
@@ -243,3 +245,5 @@ void scroll_down(int16_t x, int16_t y, int16_t width, int16_t rows, int16_t k) {
 }
 
 void busy_delay(int16_t n) { charge_loop((long{n} + 1) * 50); }
+
+}  // namespace picture

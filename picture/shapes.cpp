@@ -9,6 +9,8 @@
 #include "picture/picture.h"
 #include "platform/pc.h"
 
+namespace picture {
+
 namespace {
 
 struct Shape {
@@ -20,7 +22,7 @@ struct Shape {
 Shape shape_table[kShapeTableSize];
 int16_t shape_total = 0;
 int orders_outstanding = 0;
-picture_testing::cut_observer observe_cut = nullptr;
+testing::cut_observer observe_cut = nullptr;
 
 // A 16-bit machine cannot hand out a larger block.
 constexpr long kLargestBlock = 65535;
@@ -201,9 +203,7 @@ shape_handle INIT_SHAPE(const uint8_t* buffer, int16_t x, int16_t y, int16_t wid
   return handle;
 }
 
-void picture_testing::set_cut_observer(picture_testing::cut_observer observer) {
-  observe_cut = observer;
-}
+void testing::set_cut_observer(testing::cut_observer observer) { observe_cut = observer; }
 
 void free_shape(shape_handle handle) {
   if (live_shape(handle) == nullptr) return;
@@ -414,3 +414,5 @@ void dissolve_shape_masked(shape_handle mask, shape_handle image, const uint16_t
     charge_dissolve_step(delay);
   }
 }
+
+}  // namespace picture

@@ -9,6 +9,8 @@
 #include "picture/picture.h"
 #include "platform/pc.h"
 
+namespace picture {
+
 namespace {
 
 constexpr int kLastPosition = kPictureRowBytes - 1;
@@ -149,3 +151,5 @@ void load_screen_image(const char* name, uint8_t* buffer) {
   }
   std::memcpy(buffer, image.data(), kScreenImageBytes);
 }
+
+}  // namespace picture

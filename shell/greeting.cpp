@@ -19,10 +19,10 @@ constexpr int16_t kBalloonBand = 0;
 // The shapes of the door scenes. They are made one after the other, door
 // frame 4 and then the figure mask last, so they release as one run.
 struct DoorShapes {
-  shape_handle door[kDoorFrames];
-  shape_handle balloon;
-  shape_handle balloon_mask;
-  shape_handle figure_mask;
+  picture::shape_handle door[kDoorFrames];
+  picture::shape_handle balloon;
+  picture::shape_handle balloon_mask;
+  picture::shape_handle figure_mask;
 };
 DoorShapes door_shapes;
 
@@ -61,12 +61,14 @@ void draw_balloon_page(const BalloonLine (&page)[N]) {
     const int16_t x = line.x != kCentred ? line.x
                                          : centre_x(static_cast<int16_t>(std::strlen(line.text)),
                                                     kBalloonColumnWidth, kBalloonColumnLeft);
-    draw_text(line.text, x, line.y, kBalloonBand);
+    picture::draw_text(line.text, x, line.y, kBalloonBand);
   }
 }
 
 // Drawing the balloon again clears the text of the page before.
-void show_balloon() { put_shape_masked(door_shapes.balloon_mask, door_shapes.balloon, 0, 10); }
+void show_balloon() {
+  picture::put_shape_masked(door_shapes.balloon_mask, door_shapes.balloon, 0, 10);
+}
 
 // picture_a gets the house; the door pieces come from zun_door.cpr and
 // zun_dor2.cpr, each cut before the next is loaded.
@@ -74,34 +76,34 @@ void make_door_shapes() {
   load_picture("zun_hse.cpr", picture_a);
   load_picture("zun_door.cpr", picture_b);
   for (int k = 0; k < kDoorFrames - 1; ++k)
-    door_shapes.door[k] = INIT_SHAPE(picture_b, static_cast<int16_t>(76 * k), 0, 19, 112);
-  door_shapes.balloon = INIT_SHAPE(picture_b, 0, 129, 31, 62);
-  door_shapes.balloon_mask = INIT_SHAPE(picture_b, 128, 129, 31, 62);
+    door_shapes.door[k] = picture::INIT_SHAPE(picture_b, static_cast<int16_t>(76 * k), 0, 19, 112);
+  door_shapes.balloon = picture::INIT_SHAPE(picture_b, 0, 129, 31, 62);
+  door_shapes.balloon_mask = picture::INIT_SHAPE(picture_b, 128, 129, 31, 62);
   load_picture("zun_dor2.cpr", picture_b);
-  door_shapes.door[kDoorFrames - 1] = INIT_SHAPE(picture_b, 0, 0, 19, 112);
-  door_shapes.figure_mask = INIT_SHAPE(picture_b, 84, 0, 26, 152);
+  door_shapes.door[kDoorFrames - 1] = picture::INIT_SHAPE(picture_b, 0, 0, 19, 112);
+  door_shapes.figure_mask = picture::INIT_SHAPE(picture_b, 84, 0, 26, 152);
 }
 
 void open_door(int16_t ticks_per_frame) {
-  for (shape_handle frame : door_shapes.door) {
-    put_shape(frame, kDoorX, kDoorY);
+  for (picture::shape_handle frame : door_shapes.door) {
+    picture::put_shape(frame, kDoorX, kDoorY);
     wait_ticks(ticks_per_frame);
   }
 }
 
 void host_in_doorway() {
   wait_ticks(9);
-  put_shape_masked(door_shapes.figure_mask, title_figure, 72, 34);
+  picture::put_shape_masked(door_shapes.figure_mask, title_figure, 72, 34);
   show_balloon();
 }
 
 }  // namespace
 
 void greet_player() {
-  load_font();
+  picture::load_font();
   make_door_shapes();
-  show_picture(picture_a);
-  set_cursor(24, 4);
+  picture::show_picture(picture_a);
+  picture::set_cursor(24, 4);
   pc::console_write("[Press a Key To Ring Doorbell]");
   read_key_no_echo();
   play_note(4, 5, 50);
@@ -121,24 +123,24 @@ void greet_player() {
 }
 
 void say_goodbye() {
-  load_font();
+  picture::load_font();
   install_tick_hook();
   allocate_picture_buffers();
-  set_video_mode(4);
-  set_palette(0);
+  picture::set_video_mode(4);
+  picture::set_palette(0);
   // The goodbye makes its own figure, so a return run has one too.
   load_picture("zun_shp1.cpr", picture_a);
-  title_figure = INIT_SHAPE(picture_a, 0, 0, 26, 152);
+  title_figure = picture::INIT_SHAPE(picture_a, 0, 0, 26, 152);
   make_door_shapes();
-  show_picture(picture_a);
+  picture::show_picture(picture_a);
   open_door(7);
   host_in_doorway();
   draw_balloon_page(goodbye_page);
   wait_ticks(180);
-  dissolve_screen(0);
-  free_all_shapes();
+  picture::dissolve_screen(0);
+  picture::free_all_shapes();
   free_picture_buffers();
-  set_video_mode(3);
+  picture::set_video_mode(3);
   remove_tick_hook();
   pc::exit_program(handoff::kGoodbyeExitCode);
 }

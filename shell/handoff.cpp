@@ -26,15 +26,15 @@ int read_key_no_echo() {
   return key;
 }
 
-void release_shapes(shape_handle first, shape_handle last) {
-  for (shape_handle h = last; h >= first; --h) free_shape(h);
+void release_shapes(picture::shape_handle first, picture::shape_handle last) {
+  for (picture::shape_handle h = last; h >= first; --h) picture::free_shape(h);
 }
 
 void allocate_picture_buffers() {
   // Cleared, so that a picture file that ends early leaves black, not
   // whatever the heap held.
-  picture_a = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
-  picture_b = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
+  picture_a = static_cast<uint8_t*>(std::calloc(1, picture::kPictureBufferBytes));
+  picture_b = static_cast<uint8_t*>(std::calloc(1, picture::kPictureBufferBytes));
   if (picture_a == nullptr || picture_b == nullptr) {
     pc::console_write("Error: not enough memory for a picture buffer\n");
     pc::exit_program(0);

@@ -26,59 +26,59 @@ constexpr int kDigitUp = '8';
 
 // The scene's shapes; they are made in this order.
 struct GarageShapes {
-  shape_handle host_pose_1;
-  shape_handle host_pose_1_mask;
-  shape_handle panel;
-  shape_handle small_figure;
-  shape_handle small_figure_mask;
-  shape_handle small_figure_background;
-  shape_handle host_pose_2;
-  shape_handle host_pose_2_mask;
-  shape_handle overlay;
-  shape_handle overlay_mask;
-  shape_handle host_background;
+  picture::shape_handle host_pose_1;
+  picture::shape_handle host_pose_1_mask;
+  picture::shape_handle panel;
+  picture::shape_handle small_figure;
+  picture::shape_handle small_figure_mask;
+  picture::shape_handle small_figure_background;
+  picture::shape_handle host_pose_2;
+  picture::shape_handle host_pose_2_mask;
+  picture::shape_handle overlay;
+  picture::shape_handle overlay_mask;
+  picture::shape_handle host_background;
 };
 GarageShapes garage;
 
 void make_garage_shapes() {
   load_picture("zun_ins.cpr", picture_a);
   load_picture("zun_shp3.cpr", picture_b);
-  garage.host_pose_1 = INIT_SHAPE(picture_b, 0, 0, 22, 113);
-  garage.host_pose_1_mask = INIT_SHAPE(picture_b, 88, 0, 22, 113);
-  garage.panel = INIT_SHAPE(picture_b, 0, 115, 39, 84);
-  garage.small_figure = INIT_SHAPE(picture_b, 178, 115, 15, 31);
-  garage.small_figure_mask = INIT_SHAPE(picture_b, 178, 155, 15, 31);
-  garage.small_figure_background = INIT_SHAPE(picture_a, 104, 88, 15, 31);
+  garage.host_pose_1 = picture::INIT_SHAPE(picture_b, 0, 0, 22, 113);
+  garage.host_pose_1_mask = picture::INIT_SHAPE(picture_b, 88, 0, 22, 113);
+  garage.panel = picture::INIT_SHAPE(picture_b, 0, 115, 39, 84);
+  garage.small_figure = picture::INIT_SHAPE(picture_b, 178, 115, 15, 31);
+  garage.small_figure_mask = picture::INIT_SHAPE(picture_b, 178, 155, 15, 31);
+  garage.small_figure_background = picture::INIT_SHAPE(picture_a, 104, 88, 15, 31);
   load_picture("zun_shp4.cpr", picture_b);
-  garage.host_pose_2 = INIT_SHAPE(picture_b, 0, 0, 22, 112);
-  garage.host_pose_2_mask = INIT_SHAPE(picture_b, 88, 0, 22, 112);
-  garage.overlay = INIT_SHAPE(picture_b, 0, 125, 25, 53);
-  garage.overlay_mask = INIT_SHAPE(picture_b, 104, 125, 25, 53);
-  garage.host_background = INIT_SHAPE(picture_a, 180, 88, 22, 113);
+  garage.host_pose_2 = picture::INIT_SHAPE(picture_b, 0, 0, 22, 112);
+  garage.host_pose_2_mask = picture::INIT_SHAPE(picture_b, 88, 0, 22, 112);
+  garage.overlay = picture::INIT_SHAPE(picture_b, 0, 125, 25, 53);
+  garage.overlay_mask = picture::INIT_SHAPE(picture_b, 104, 125, 25, 53);
+  garage.host_background = picture::INIT_SHAPE(picture_a, 180, 88, 22, 113);
 }
 
 void play_garage_animation() {
   make_garage_shapes();
-  set_video_mode(4);
-  set_palette(0);
-  show_picture(picture_a);
-  put_shape_masked(garage.host_pose_1_mask, garage.host_pose_1, 180, 88);
-  put_shape_masked(garage.small_figure_mask, garage.small_figure, 104, 88);
+  picture::set_video_mode(4);
+  picture::set_palette(0);
+  picture::show_picture(picture_a);
+  picture::put_shape_masked(garage.host_pose_1_mask, garage.host_pose_1, 180, 88);
+  picture::put_shape_masked(garage.small_figure_mask, garage.small_figure, 104, 88);
   wait_ticks(23);
   play_note(4, 5, 50);
-  put_shape(garage.host_background, 180, 88);
-  put_shape_masked(garage.host_pose_2_mask, garage.host_pose_2, 180, 88);
-  put_shape(garage.small_figure_background, 104, 88);
-  put_shape_masked(garage.overlay_mask, garage.overlay, 144, 20);
+  picture::put_shape(garage.host_background, 180, 88);
+  picture::put_shape_masked(garage.host_pose_2_mask, garage.host_pose_2, 180, 88);
+  picture::put_shape(garage.small_figure_background, 104, 88);
+  picture::put_shape_masked(garage.overlay_mask, garage.overlay, 144, 20);
   wait_ticks(8);
-  put_shape(garage.panel, kPanelX, kPanelY);
+  picture::put_shape(garage.panel, kPanelX, kPanelY);
 }
 
 void blink_highlight(int item) {
   for (int half = 0; half < 2; ++half) {
-    xor_box(0xFF, highlight_width[item], highlight_height[item],
-            static_cast<int16_t>(highlight_x[item] + kPanelX),
-            static_cast<int16_t>(highlight_y[item] + kPanelY));
+    picture::xor_box(0xFF, highlight_width[item], highlight_height[item],
+                     static_cast<int16_t>(highlight_x[item] + kPanelX),
+                     static_cast<int16_t>(highlight_y[item] + kPanelY));
     wait_ticks(7);
   }
 }
@@ -112,12 +112,12 @@ int choose_item() {
   wait_ticks(12);
   release_shapes(garage.host_pose_1, garage.host_background);
   free_picture_buffers();
-  set_video_mode(3);
+  picture::set_video_mode(3);
   write_out_dat(static_cast<int16_t>(item));
   remove_tick_hook();
   if (item == handoff::kGoodbyeItem) say_goodbye();
   if (!file_exists(handoff::program_file_name(item).c_str())) {
-    set_video_mode(3);
+    picture::set_video_mode(3);
     pc::console_write("Insert Diskette B: <type a key when ready>");
     read_key_no_echo();
     // The names go to the diskette now in the drive.

@@ -11,7 +11,7 @@ namespace {
 constexpr int kPrintableLabels = 4;  // item 4 prints none
 const char* const printable_label[kPrintableLabels] = {"Geo 1", "Geo 2", "Geo 3", "Geo 4"};
 
-constexpr int kBandBytes = 2 * kScreenRows;
+constexpr int kBandBytes = 2 * picture::kScreenRows;
 uint8_t band_buffer[kBandBytes];
 uint16_t band_count = 0;
 
@@ -23,9 +23,9 @@ const uint8_t finish_sequence[] = {0x1B, 0x40};  // ESC @: reset
 void fill_band(int column) {
   const uint8_t* screen = pc::screen_memory();
   band_count = 0;
-  for (int row = 0; row < kScreenRows; ++row) {
+  for (int row = 0; row < picture::kScreenRows; ++row) {
     const uint8_t byte = screen[pc::screen_row_offset(row) + column];
-    const int at = 2 * (kScreenRows - 1 - row);
+    const int at = 2 * (picture::kScreenRows - 1 - row);
     band_buffer[at] = byte;
     band_buffer[at + 1] = byte;
   }
@@ -53,7 +53,7 @@ bool prn_write(const uint8_t* buffer, uint16_t count) {
 
 bool print_screen() {
   if (!prn_write(start_sequence, sizeof start_sequence)) return false;
-  for (int column = 0; column < kRowBytes; ++column) {
+  for (int column = 0; column < picture::kRowBytes; ++column) {
     fill_band(column);
     if (!send_band()) return false;
   }
@@ -62,18 +62,18 @@ bool print_screen() {
 
 void print_certificate(int16_t item) {
   load_picture("zun_cpt.cpr", picture_b);
-  set_video_mode(3);
+  picture::set_video_mode(3);
   pc::console_write("When Printer is Ready <type a key>. ");
   read_key_no_echo();
-  set_video_mode(4);
-  set_palette(0);
-  show_picture(picture_b);
-  draw_name_line(draw_text_opaque);
+  picture::set_video_mode(4);
+  picture::set_palette(0);
+  picture::show_picture(picture_b);
+  draw_name_line(picture::draw_text_opaque);
   if (item >= 0 && item < kPrintableLabels) draw_centred_opaque(160, 126, printable_label[item]);
   // Read again, so the printout shows what in.dat holds now.
-  draw_scores(draw_text_opaque);
+  draw_scores(picture::draw_text_opaque);
   const bool printed = print_screen();
-  set_video_mode(3);
+  picture::set_video_mode(3);
   if (!printed) {
     pc::console_write("Printer not ready: the printout could not be saved. <type a key>");
     read_key_no_echo();

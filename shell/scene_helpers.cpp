@@ -18,9 +18,9 @@ int16_t left_of_centred(int16_t centre, const char* text) {
 
 void load_picture(const char* name, uint8_t* buffer) {
   uint8_t* block = nullptr;
-  const uint16_t length = load_file(name, &block);
-  UNCOMPRESS(block, length, buffer);
-  free_loaded_file(block);
+  const uint16_t length = picture::load_file(name, &block);
+  picture::UNCOMPRESS(block, length, buffer);
+  picture::free_loaded_file(block);
 }
 
 int16_t centre_x(int16_t length, int16_t width, int16_t left_x) {
@@ -28,9 +28,9 @@ int16_t centre_x(int16_t length, int16_t width, int16_t left_x) {
 }
 
 void draw_centred(int16_t centre, int16_t y, const char* text) {
-  draw_text(text, left_of_centred(centre, text), y, kCentredBand);
+  picture::draw_text(text, left_of_centred(centre, text), y, kCentredBand);
 }
 
 void draw_centred_opaque(int16_t centre, int16_t y, const char* text) {
-  draw_text_opaque(text, left_of_centred(centre, text), y, kCentredBand);
+  picture::draw_text_opaque(text, left_of_centred(centre, text), y, kCentredBand);
 }

@@ -12,12 +12,12 @@
 int read_key_no_echo();
 
 // Releases the shapes first to last, newest first.
-void release_shapes(shape_handle first, shape_handle last);
+void release_shapes(picture::shape_handle first, picture::shape_handle last);
 
 // A scene's shape order, freed where the scene frees it (reset()) or, when
 // the program ends in the middle of the scene, as its end unwinds.
 struct ShapeOrderRelease {
-  void operator()(uint16_t* order) const { free_shape_order(order); }
+  void operator()(uint16_t* order) const { picture::free_shape_order(order); }
 };
 using ShapeOrder = std::unique_ptr<uint16_t[], ShapeOrderRelease>;
 

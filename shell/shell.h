@@ -22,8 +22,8 @@ extern char first_name[kNameLength + 1];
 extern char last_name[kNameLength + 1];
 extern uint8_t* picture_a;
 extern uint8_t* picture_b;
-extern shape_handle title_figure;
-extern shape_handle title_figure_2;
+extern picture::shape_handle title_figure;
+extern picture::shape_handle title_figure_2;
 
 // The activities of the menu's items as the certificate names them.
 extern const char* const certificate_label[handoff::kActivityItems];

@@ -9,8 +9,8 @@ char first_name[kNameLength + 1];
 char last_name[kNameLength + 1];
 uint8_t* picture_a = nullptr;
 uint8_t* picture_b = nullptr;
-shape_handle title_figure = -1;
-shape_handle title_figure_2 = -1;
+picture::shape_handle title_figure = -1;
+picture::shape_handle title_figure_2 = -1;
 
 namespace {
 
@@ -29,7 +29,7 @@ struct PictureBufferGuard {
 // runs the programs in turn keeps nothing of a run that has ended.
 struct ShapeTableGuard {
   ~ShapeTableGuard() {
-    free_all_shapes();
+    picture::free_all_shapes();
     title_figure = -1;
     title_figure_2 = -1;
   }
@@ -46,11 +46,11 @@ void reset_run_state() {
 }
 
 void start_up() {
-  set_video_mode(3);
+  picture::set_video_mode(3);
   pc::console_write("Loading...");
-  init_screen_tables();
-  seed_random();
-  make_dissolve_order(6000);
+  picture::init_screen_tables();
+  picture::seed_random();
+  picture::make_dissolve_order(6000);
   allocate_picture_buffers();
   install_tick_hook();
 }
@@ -65,8 +65,8 @@ int resume_geomenu(int /*argc*/, char** /*argv*/) {
   start_up();
   int16_t item = -1;
   read_out_dat(item);
-  set_video_mode(4);
-  set_palette(0);
+  picture::set_video_mode(4);
+  picture::set_palette(0);
   run_menu();
 }
 
@@ -80,8 +80,8 @@ int run_geomenu(int argc, char** /*argv*/) {
 
   load_picture("zun_shp1.cpr", picture_a);
   load_picture("zun_shp2.cpr", picture_b);
-  set_video_mode(4);
-  set_palette(0);
+  picture::set_video_mode(4);
+  picture::set_palette(0);
   run_title();
   enter_names();
   greet_player();

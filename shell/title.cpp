@@ -30,7 +30,7 @@ int16_t letter_slot(int k) {
 }
 
 struct Walker {
-  const shape_handle* frames;  // its direction's nine frames
+  const picture::shape_handle* frames;  // its direction's nine frames
   int16_t set;
   int16_t x;
   int16_t step_x;
@@ -39,7 +39,7 @@ struct Walker {
 };
 
 void draw_walker(const Walker& walker, int frame) {
-  put_shape_xor(walker.frames[walker.set + frame], walker.x, kWalkerY);
+  picture::put_shape_xor(walker.frames[walker.set + frame], walker.x, kWalkerY);
 }
 
 // One walker's move after a step: it halts on its stop and stays drawn there.
@@ -54,15 +54,16 @@ void move_walker(Walker& walker, int frame) {
 // The step counter runs on across the waves.
 int walker_steps = 0;
 
-void walk_wave(int wave, const shape_handle* right_frames, const shape_handle* left_frames) {
+void walk_wave(int wave, const picture::shape_handle* right_frames,
+               const picture::shape_handle* left_frames) {
   Walker right{right_frames,
-               static_cast<int16_t>(3 * (random_draw() % 3)),
+               static_cast<int16_t>(3 * (picture::random_draw() % 3)),
                0,
                4,
                right_walker_stop[wave],
                right_walker_stop[wave] != kNoWalker};
   Walker left{left_frames,
-              static_cast<int16_t>(3 * (random_draw() % 3)),
+              static_cast<int16_t>(3 * (picture::random_draw() % 3)),
               304,
               -4,
               left_walker_stop[wave],
@@ -99,92 +100,92 @@ void read_name(char* name) {
 void ask_name(const char* prompt, int16_t prompt_row, int16_t field_row, char* name) {
   constexpr int16_t kPromptColumn = 17;
   constexpr int16_t kFieldColumn = 20;
-  set_cursor(prompt_row, kPromptColumn);
+  picture::set_cursor(prompt_row, kPromptColumn);
   pc::console_write(prompt);
-  set_cursor(field_row, kFieldColumn);
+  picture::set_cursor(field_row, kFieldColumn);
   pc::console_write("----------");
-  set_cursor(field_row, kFieldColumn);  // typing overwrites the dashes
+  picture::set_cursor(field_row, kFieldColumn);  // typing overwrites the dashes
   read_name(name);
 }
 
 }  // namespace
 
 void run_title() {
-  title_figure = INIT_SHAPE(picture_a, 0, 0, 26, 152);
-  title_figure_2 = INIT_SHAPE(picture_a, 228, 0, 23, 142);
-  ShapeOrder figure_order(make_shape_order(title_figure));
-  const shape_handle panel_1 = INIT_SHAPE(picture_a, 104, 0, 31, 40);
-  const shape_handle panel_2 = INIT_SHAPE(picture_a, 104, 87, 32, 40);
-  const shape_handle emblem = INIT_SHAPE(picture_a, 0, 152, 19, 24);
-  const shape_handle wide_piece = INIT_SHAPE(picture_b, 64, 146, 55, 53);
-  const shape_handle marker = INIT_SHAPE(picture_a, 284, 164, 4, 8);
-  shape_handle right_frames[kWalkerFrames];
-  shape_handle left_frames[kWalkerFrames];
+  title_figure = picture::INIT_SHAPE(picture_a, 0, 0, 26, 152);
+  title_figure_2 = picture::INIT_SHAPE(picture_a, 228, 0, 23, 142);
+  ShapeOrder figure_order(picture::make_shape_order(title_figure));
+  const picture::shape_handle panel_1 = picture::INIT_SHAPE(picture_a, 104, 0, 31, 40);
+  const picture::shape_handle panel_2 = picture::INIT_SHAPE(picture_a, 104, 87, 32, 40);
+  const picture::shape_handle emblem = picture::INIT_SHAPE(picture_a, 0, 152, 19, 24);
+  const picture::shape_handle wide_piece = picture::INIT_SHAPE(picture_b, 64, 146, 55, 53);
+  const picture::shape_handle marker = picture::INIT_SHAPE(picture_a, 284, 164, 4, 8);
+  picture::shape_handle right_frames[kWalkerFrames];
+  picture::shape_handle left_frames[kWalkerFrames];
   for (int j = 0; j < kWalkerFrames; ++j) {
-    right_frames[j] = INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 179, 4, 10);
-    left_frames[j] = INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 190, 4, 10);
+    right_frames[j] = picture::INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 179, 4, 10);
+    left_frames[j] = picture::INIT_SHAPE(picture_a, static_cast<int16_t>(16 * j), 190, 4, 10);
   }
-  shape_handle letters[kLetters];
+  picture::shape_handle letters[kLetters];
   for (int k = 0; k < kLetters; ++k)
-    letters[k] = INIT_SHAPE(picture_a, static_cast<int16_t>(144 + 16 * k), 179, 4, 10);
+    letters[k] = picture::INIT_SHAPE(picture_a, static_cast<int16_t>(144 + 16 * k), 179, 4, 10);
 
-  dissolve_shape(title_figure, figure_order.get(), 5, 0, 24);
+  picture::dissolve_shape(title_figure, figure_order.get(), 5, 0, 24);
   wait_ticks(3);
-  ShapeOrder wide_order(make_shape_order(wide_piece));
-  put_shape(panel_1, 108, 24);
+  ShapeOrder wide_order(picture::make_shape_order(wide_piece));
+  picture::put_shape(panel_1, 108, 24);
   wait_ticks(kCaptionTicks);
-  put_shape_double(pc::screen_memory(), emblem, 132, 100);
+  picture::put_shape_double(pc::screen_memory(), emblem, 132, 100);
   wait_ticks(kEmblemTicks);
-  put_shape_xor(panel_1, 108, 24);
-  dissolve_shape(wide_piece, wide_order.get(), 5, 88, 20);
-  put_shape_xor(title_figure, 0, 24);
-  put_shape(title_figure_2, 0, 24);
+  picture::put_shape_xor(panel_1, 108, 24);
+  picture::dissolve_shape(wide_piece, wide_order.get(), 5, 88, 20);
+  picture::put_shape_xor(title_figure, 0, 24);
+  picture::put_shape(title_figure_2, 0, 24);
   wide_order.reset();
   figure_order.reset();
 
   walker_steps = 0;
   for (int wave = 0; wave < kWaves; ++wave) {
     walk_wave(wave, right_frames, left_frames);
-    if (wave == 0) put_shape(marker, 52, 32);
+    if (wave == 0) picture::put_shape(marker, 52, 32);
   }
   wait_ticks(9);
 
   for (int k = 0; k < kLetters; ++k) {
-    play_note(static_cast<int16_t>(random_draw() % 4), 1, 10);
-    put_shape(letters[k], letter_slot(k), kWalkerY);
+    play_note(static_cast<int16_t>(picture::random_draw() % 4), 1, 10);
+    picture::put_shape(letters[k], letter_slot(k), kWalkerY);
     wait_ticks(2);
   }
 
-  put_shape_xor(wide_piece, 88, 20);
-  put_shape(panel_2, 108, 24);
+  picture::put_shape_xor(wide_piece, 88, 20);
+  picture::put_shape(panel_2, 108, 24);
   wait_ticks(kFinishedTitleTicks);
   release_shapes(panel_1, letters[kLetters - 1]);
 }
 
 void enter_names() {
-  const shape_handle name_figure = INIT_SHAPE(picture_b, 0, 0, 19, 142);
-  const shape_handle name_panel_1 = INIT_SHAPE(picture_b, 192, 0, 29, 40);
-  const shape_handle name_panel_2 = INIT_SHAPE(picture_b, 192, 48, 29, 40);
-  const shape_handle name_panel_3 = INIT_SHAPE(picture_b, 192, 96, 29, 40);
-  const shape_handle name_piece = INIT_SHAPE(picture_b, 0, 161, 14, 38);
-  ShapeOrder figure_2_order(make_shape_order(title_figure_2));
-  ShapeOrder name_figure_order(make_shape_order(name_figure));
+  const picture::shape_handle name_figure = picture::INIT_SHAPE(picture_b, 0, 0, 19, 142);
+  const picture::shape_handle name_panel_1 = picture::INIT_SHAPE(picture_b, 192, 0, 29, 40);
+  const picture::shape_handle name_panel_2 = picture::INIT_SHAPE(picture_b, 192, 48, 29, 40);
+  const picture::shape_handle name_panel_3 = picture::INIT_SHAPE(picture_b, 192, 96, 29, 40);
+  const picture::shape_handle name_piece = picture::INIT_SHAPE(picture_b, 0, 161, 14, 38);
+  ShapeOrder figure_2_order(picture::make_shape_order(title_figure_2));
+  ShapeOrder name_figure_order(picture::make_shape_order(name_figure));
 
-  set_video_mode(4);
-  set_palette(0);
-  dissolve_shape(title_figure_2, figure_2_order.get(), 5, 12, 10);
+  picture::set_video_mode(4);
+  picture::set_palette(0);
+  picture::dissolve_shape(title_figure_2, figure_2_order.get(), 5, 12, 10);
   wait_ticks(18);
-  put_shape(name_piece, 24, 154);
+  picture::put_shape(name_piece, 24, 154);
   wait_ticks(18);
-  put_shape_xor(title_figure_2, 12, 10);
-  put_shape(title_figure, 0, 0);
-  put_shape(name_panel_1, 104, 0);
+  picture::put_shape_xor(title_figure_2, 12, 10);
+  picture::put_shape(title_figure, 0, 0);
+  picture::put_shape(name_panel_1, 104, 0);
   wait_ticks(18);
-  put_shape(name_panel_2, 104, 0);
-  put_shape_xor(title_figure, 0, 0);
-  dissolve_shape(name_figure, name_figure_order.get(), 5, 12, 10);
+  picture::put_shape(name_panel_2, 104, 0);
+  picture::put_shape_xor(title_figure, 0, 0);
+  picture::dissolve_shape(name_figure, name_figure_order.get(), 5, 12, 10);
   wait_ticks(11);
-  put_shape(name_panel_3, 104, 0);
+  picture::put_shape(name_panel_3, 104, 0);
   wait_ticks(18);
 
   ask_name("Enter Your First Name:", 10, 12, first_name);

@@ -11,29 +11,31 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool ready = [] {
     fuzz_support::fresh_machine();
-    init_screen_tables();
+    picture::init_screen_tables();
     return true;
   }();
   (void)ready;
   const int16_t longest = size > 0 ? static_cast<int16_t>(data[0] % 17) : 15;
-  std::vector<uint8_t> picture(kPictureBufferBytes, 0);
-  for (size_t n = 1; n < size && n <= kPictureRowBytes; ++n) {
+  std::vector<uint8_t> original(picture::kPictureBufferBytes, 0);
+  for (size_t n = 1; n < size && n <= picture::kPictureRowBytes; ++n) {
     const int position = static_cast<int>(n - 1);
-    picture[picture_row_table[position / kRowBytes] + position % kRowBytes] = data[n];
+    original[picture::picture_row_table[position / picture::kRowBytes] +
+             position % picture::kRowBytes] = data[n];
   }
   // Exactly the promised worst case, so that writing past it is caught.
-  std::vector<uint8_t> stream(kMaxCodeStreamBytes);
-  const int length = compress_picture(picture.data(), stream.data(), longest);
-  if (length <= 0 || length > kMaxCodeStreamBytes || length > 65535) std::abort();
+  std::vector<uint8_t> stream(picture::kMaxCodeStreamBytes);
+  const int length = picture::compress_picture(original.data(), stream.data(), longest);
+  if (length <= 0 || length > picture::kMaxCodeStreamBytes || length > 65535) std::abort();
   stream.resize(length);
 
-  std::vector<uint8_t> decoded(kPictureBufferBytes, 0x3C);
-  if (UNCOMPRESS(stream.data(), static_cast<uint16_t>(length), decoded.data()) != kPictureRowBytes)
+  std::vector<uint8_t> decoded(picture::kPictureBufferBytes, 0x3C);
+  if (picture::UNCOMPRESS(stream.data(), static_cast<uint16_t>(length), decoded.data()) !=
+      picture::kPictureRowBytes)
     std::abort();
-  for (int y = 0; y < kScreenRows; ++y) {
-    if (!std::equal(picture.begin() + picture_row_table[y],
-                    picture.begin() + picture_row_table[y] + kRowBytes,
-                    decoded.begin() + picture_row_table[y]))
+  for (int y = 0; y < picture::kScreenRows; ++y) {
+    if (!std::equal(original.begin() + picture::picture_row_table[y],
+                    original.begin() + picture::picture_row_table[y] + picture::kRowBytes,
+                    decoded.begin() + picture::picture_row_table[y]))
       std::abort();
   }
   return 0;

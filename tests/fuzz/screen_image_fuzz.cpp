@@ -12,11 +12,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::fresh_machine();
   fuzz_support::write_file("image.pic", data, size);
 
-  std::vector<uint8_t> buffer(kPictureBufferBytes, 0x5A);
+  std::vector<uint8_t> buffer(picture::kPictureBufferBytes, 0x5A);
   const int library_end =
-      fuzz_support::exit_code_of([&] { load_screen_image("IMAGE.PIC", buffer.data()); });
+      fuzz_support::exit_code_of([&] { picture::load_screen_image("IMAGE.PIC", buffer.data()); });
   if (library_end != -1) std::abort();  // the library reports and goes on
-  for (int i = kScreenImageBytes; i < kPictureBufferBytes; ++i)
+  for (int i = picture::kScreenImageBytes; i < picture::kPictureBufferBytes; ++i)
     if (buffer[i] != 0x5A) std::abort();
 
   reset_runtime();

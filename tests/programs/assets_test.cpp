@@ -42,13 +42,13 @@ struct Pixels {
 
 Pixels decode(const std::string& name) {
   const std::vector<uint8_t> stream = read_bytes(kGameDir + "/" + name + ".cpr");
-  std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
-  if (picture_row_table[1] == 0) init_screen_tables();
-  UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data());
+  std::vector<uint8_t> buffer(picture::kPictureBufferBytes, 0);
+  if (picture::picture_row_table[1] == 0) picture::init_screen_tables();
+  picture::UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data());
   Pixels pixels;
   for (int y = 0; y < 200; ++y) {
     for (int x = 0; x < 320; ++x) {
-      const uint8_t byte = buffer[picture_row_table[y] + x / 4];
+      const uint8_t byte = buffer[picture::picture_row_table[y] + x / 4];
       pixels.colour[y * 320 + x] = (byte >> (6 - 2 * (x % 4))) & 3;
     }
   }
@@ -219,9 +219,11 @@ TEST(GamePictures, DecodeWholeInTheWritersCodeForms) {
     const std::vector<uint8_t> stream = read_bytes(kGameDir + "/" + name + ".cpr");
     ASSERT_FALSE(stream.empty()) << name;
     EXPECT_EQ(check_writer_forms(stream), "") << name;
-    std::vector<uint8_t> buffer(kPictureBufferBytes, 0);
-    init_screen_tables();
-    EXPECT_EQ(UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data()), 16000)
+    std::vector<uint8_t> buffer(picture::kPictureBufferBytes, 0);
+    picture::init_screen_tables();
+    EXPECT_EQ(
+        picture::UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), buffer.data()),
+        16000)
         << name;
   }
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace picture;
+
 using picture_tests::exit_code_of;
 using picture_tests::GuardedPicture;
 using picture_tests::PictureFileTest;

@@ -8,6 +8,8 @@
 
 namespace {
 
+using namespace picture;
+
 using picture_tests::fill_screen_with_noise;
 using picture_tests::PictureTest;
 using picture_tests::row_offset;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace picture;
+
 using picture_tests::exit_code_of;
 using picture_tests::fill_screen_with_noise;
 using picture_tests::fill_with_noise;

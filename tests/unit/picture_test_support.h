@@ -51,10 +51,10 @@ class GuardedPicture {
   static constexpr int kGuard = 4096;
   static constexpr uint8_t kCanary = 0xA5;
 
-  GuardedPicture() : bytes_(kPictureBufferBytes + 2 * kGuard, kCanary) {}
+  GuardedPicture() : bytes_(picture::kPictureBufferBytes + 2 * kGuard, kCanary) {}
   uint8_t* data() { return bytes_.data() + kGuard; }
   uint8_t& at(int y, int column) { return data()[row_offset(y) + column]; }
-  void fill(uint8_t value) { std::fill(data(), data() + kPictureBufferBytes, value); }
+  void fill(uint8_t value) { std::fill(data(), data() + picture::kPictureBufferBytes, value); }
   bool guards_intact() const {
     for (int i = 0; i < kGuard; ++i)
       if (bytes_[i] != kCanary || bytes_[bytes_.size() - 1 - i] != kCanary) return false;
@@ -70,9 +70,9 @@ class PictureTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::testing::reset();
-    init_screen_tables();
+    picture::init_screen_tables();
   }
-  void TearDown() override { free_all_shapes(); }
+  void TearDown() override { picture::free_all_shapes(); }
 };
 
 // A test that works with files in a scratch folder of its own.

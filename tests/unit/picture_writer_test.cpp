@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace picture;
+
 using picture_tests::fill_with_noise;
 using picture_tests::GuardedPicture;
 using picture_tests::PictureFileTest;

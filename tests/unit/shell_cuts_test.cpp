@@ -30,7 +30,8 @@ struct cut {
 std::vector<cut> recorded_cuts;
 
 void record_cut(const uint8_t*, int16_t x, int16_t y, int16_t width, int16_t height) {
-  const uint8_t* pixels = shape_pixels(static_cast<shape_handle>(shape_count() - 1));
+  const uint8_t* pixels =
+      picture::shape_pixels(static_cast<picture::shape_handle>(picture::shape_count() - 1));
   const int count = width > 0 && height > 0 ? width * height : 0;
   recorded_cuts.push_back({x, y, width, height, std::vector<uint8_t>(pixels, pixels + count)});
 }
@@ -57,15 +58,15 @@ std::vector<piece> read_pieces(const std::string& manifest) {
 std::vector<uint8_t> decoded_picture(const fs::path& file) {
   std::ifstream in(file, std::ios::binary);
   const std::vector<uint8_t> stream{std::istreambuf_iterator<char>(in), {}};
-  std::vector<uint8_t> picture(kPictureBufferBytes, 0);
-  UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), picture.data());
-  return picture;
+  std::vector<uint8_t> image(picture::kPictureBufferBytes, 0);
+  picture::UNCOMPRESS(stream.data(), static_cast<uint16_t>(stream.size()), image.data());
+  return image;
 }
 
 // Rows below the picture are never shown, so they are not compared.
-bool holds_piece(const cut& c, const std::vector<uint8_t>& picture, const piece& p) {
-  for (int r = 0; r < c.height && c.y + r < kScreenRows; ++r) {
-    const uint8_t* row = picture.data() + pc::screen_row_offset(c.y + r) + p.x / 4;
+bool holds_piece(const cut& c, const std::vector<uint8_t>& image, const piece& p) {
+  for (int r = 0; r < c.height && c.y + r < picture::kScreenRows; ++r) {
+    const uint8_t* row = image.data() + pc::screen_row_offset(c.y + r) + p.x / 4;
     if (std::memcmp(row, c.bytes.data() + r * c.width, c.width) != 0) return false;
   }
   return true;
@@ -87,10 +88,10 @@ class ShellCuts : public ::testing::Test {
     home_ = fs::current_path();
     fs::current_path(folder_);
     recorded_cuts.clear();
-    picture_testing::set_cut_observer(record_cut);
+    picture::testing::set_cut_observer(record_cut);
   }
   void TearDown() override {
-    picture_testing::set_cut_observer(nullptr);
+    picture::testing::set_cut_observer(nullptr);
     unsetenv("ZUN_PRINTER");
     fs::current_path(home_);
     std::error_code ignored;

@@ -61,12 +61,12 @@ class ShellExitsTest : public ::testing::Test {
     std::ofstream(name, std::ios::binary) << bytes;
   }
   static void expect_nothing_held() {
-    EXPECT_EQ(shape_count(), 0);
-    EXPECT_EQ(shape_orders_outstanding(), 0);
+    EXPECT_EQ(picture::shape_count(), 0);
+    EXPECT_EQ(picture::shape_orders_outstanding(), 0);
     EXPECT_EQ(picture_a, nullptr);
     EXPECT_EQ(picture_b, nullptr);
     EXPECT_EQ(hook_installed, 0);
-    EXPECT_EQ(font_shape, -1);
+    EXPECT_EQ(picture::font_shape, -1);
   }
 
   fs::path previous_;

@@ -19,9 +19,9 @@ class TitleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::testing::reset();
-    init_screen_tables();
-    picture_a = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
-    picture_b = static_cast<uint8_t*>(std::calloc(1, kPictureBufferBytes));
+    picture::init_screen_tables();
+    picture_a = static_cast<uint8_t*>(std::calloc(1, picture::kPictureBufferBytes));
+    picture_b = static_cast<uint8_t*>(std::calloc(1, picture::kPictureBufferBytes));
     // Walker frames get one byte each, letter k the byte 0x40 + k; the rows
     // of the pieces cut from the bottom strip are filled whole.
     for (int y = 179; y < 200; ++y) {
@@ -32,7 +32,7 @@ class TitleTest : public ::testing::Test {
     pc::set_video_mode(4);
   }
   void TearDown() override {
-    free_all_shapes();
+    picture::free_all_shapes();
     std::free(picture_a);
     std::free(picture_b);
     picture_a = picture_b = nullptr;
@@ -41,7 +41,7 @@ class TitleTest : public ::testing::Test {
 
 TEST_F(TitleTest, LettersStandOnTheSlotsAndOnlyTheFiguresRemain) {
   run_title();
-  EXPECT_EQ(shape_count(), 2);
+  EXPECT_EQ(picture::shape_count(), 2);
   EXPECT_EQ(title_figure, 0);
   EXPECT_EQ(title_figure_2, 1);
   const uint8_t* screen = pc::screen_memory();
