@@ -31,20 +31,20 @@ struct Deviation {
 };
 
 int measure(int, char**) {
-  install_tick_hook();
+  shell::install_tick_hook();
   Deviation by_length[kLongestWait + 1];
   Deviation all;
   for (int i = 0; i < kWaits; ++i) {
     const int n = 1 + i % kLongestWait;
-    wait_ticks(1);  // onto a tick edge
+    shell::wait_ticks(1);  // onto a tick edge
     const auto start = std::chrono::steady_clock::now();
-    wait_ticks(n);
+    shell::wait_ticks(n);
     const double ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     by_length[n].add(ms - n * kTickMs);
     all.add(ms - n * kTickMs);
   }
-  remove_tick_hook();
+  shell::remove_tick_hook();
   std::printf("deviation of a wait of n ticks from n x %.3f ms:\n", kTickMs);
   for (int n = 1; n <= kLongestWait; ++n) {
     char label[16];

@@ -46,7 +46,8 @@ constexpr pc::ProgramEntry kEntries[handoff::kActivityItems] = {
 std::optional<Activity> activity_for(int code) {
   const std::optional<int> item = handoff::activity_item_for_exit_code(code);
   if (!item) return std::nullopt;
-  return Activity{code, handoff::kPrograms[*item], certificate_label[*item], kEntries[*item]};
+  return Activity{code, handoff::kPrograms[*item], shell::certificate_label[*item],
+                  kEntries[*item]};
 }
 
 // The window closed (130), a used-up key script (124), or a stop signal,
@@ -237,7 +238,7 @@ long long printer_file_size(const Options& options) {
 int run_menu(const char* argument, const Options& options) {
   const std::size_t printed = pc::printouts_made().size();
   const long long printer_bytes = printer_file_size(options);
-  const int code = run_entry("geomenu", run_geomenu, argument);
+  const int code = run_entry("geomenu", shell::run_geomenu, argument);
   const std::vector<std::string> pages = pc::printouts_made();
   for (std::size_t i = printed; i < pages.size(); ++i)
     std::printf("zungeo: the printed certificate is in %s\n", pages[i].c_str());
@@ -258,7 +259,8 @@ int run_cycle(const Folders& folders, const Options& options) {
   const bool cut_off = std::filesystem::remove(kUnderwayFile, ignored);
   const bool resume =
       options.resume && cut_off && std::filesystem::exists(pc::written_path(handoff::kOutDat));
-  int code = resume ? run_entry("geomenu", resume_geomenu, nullptr) : run_menu(nullptr, options);
+  int code =
+      resume ? run_entry("geomenu", shell::resume_geomenu, nullptr) : run_menu(nullptr, options);
   for (;;) {
     if (code == handoff::kGoodbyeExitCode) return 0;
     if (ends_cycle(code)) return code;

@@ -7,6 +7,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 const char* const certificate_label[handoff::kActivityItems] = {
     "Terms", "States, Etc.", "Landmarks", "Timeline", "Your Life",
 };
@@ -97,3 +99,5 @@ void show_certificate() {
   picture::set_palette(0);
   run_menu();
 }
+
+}  // namespace shell

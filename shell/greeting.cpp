@@ -7,6 +7,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr int kDoorFrames = 5;
@@ -144,3 +146,5 @@ void say_goodbye() {
   remove_tick_hook();
   pc::exit_program(handoff::kGoodbyeExitCode);
 }
+
+}  // namespace shell

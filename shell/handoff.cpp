@@ -10,6 +10,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 // One line naming out.dat, and the end.
@@ -112,3 +114,5 @@ void draw_scores(TextDraw draw) {
   std::snprintf(number, sizeof number, "%2i", asked);
   draw(number, 122, 147, 2);
 }
+
+}  // namespace shell

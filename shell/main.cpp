@@ -1,4 +1,4 @@
 #include "platform/pc.h"
 #include "shell/shell.h"
 
-int main(int argc, char** argv) { return pc::run_program(argc, argv, run_geomenu); }
+int main(int argc, char** argv) { return pc::run_program(argc, argv, shell::run_geomenu); }

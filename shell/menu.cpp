@@ -5,6 +5,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr int kItems = handoff::kGoodbyeItem + 1;
@@ -132,3 +134,5 @@ void run_menu() {
   play_garage_animation();
   hand_off(choose_item());
 }
+
+}  // namespace shell

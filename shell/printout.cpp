@@ -6,6 +6,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr int kPrintableLabels = 4;  // item 4 prints none
@@ -79,3 +81,5 @@ void print_certificate(int16_t item) {
     read_key_no_echo();
   }
 }
+
+}  // namespace shell

@@ -4,6 +4,8 @@
 
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 // The certificate's centred lines stand in this font band.
@@ -34,3 +36,5 @@ void draw_centred(int16_t centre, int16_t y, const char* text) {
 void draw_centred_opaque(int16_t centre, int16_t y, const char* text) {
   picture::draw_text_opaque(text, left_of_centred(centre, text), y, kCentredBand);
 }
+
+}  // namespace shell

@@ -7,6 +7,8 @@
 
 #include "picture/picture.h"
 
+namespace shell {
+
 // One key read without echo. An extended key (character code 0) is taken
 // whole, so it counts as one key; returns its character code, 0 for those.
 int read_key_no_echo();
@@ -50,3 +52,5 @@ void draw_name_line(TextDraw draw);
 // The two numbers of in.dat, read now, at their places of the certificate
 // as "%2i", font band 2.
 void draw_scores(TextDraw draw);
+
+}  // namespace shell

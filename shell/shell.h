@@ -7,6 +7,8 @@
 #include "handoff/handoff.h"
 #include "picture/picture.h"
 
+namespace shell {
+
 // Entry of the program: no argument is a first run, any other count a return
 // run. Returns the exit code.
 int run_geomenu(int argc, char** argv);
@@ -80,3 +82,5 @@ void speaker_on(uint16_t divisor);
 void speaker_off();
 void busy_wait(int16_t n);
 void sweep_tone(int32_t start, int32_t end, int32_t step, int16_t passes);
+
+}  // namespace shell

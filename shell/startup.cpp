@@ -5,6 +5,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 char first_name[kNameLength + 1];
 char last_name[kNameLength + 1];
 uint8_t* picture_a = nullptr;
@@ -87,3 +89,5 @@ int run_geomenu(int argc, char** /*argv*/) {
   greet_player();
   run_menu();
 }
+
+}  // namespace shell

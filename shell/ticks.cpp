@@ -3,6 +3,8 @@
 #include "platform/pc.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 volatile uint16_t tick_flag = 0;
 uint16_t hook_installed = 0;
 
@@ -99,3 +101,5 @@ void sweep_tone(int32_t start, int32_t end, int32_t step, int16_t passes) {
   }
   speaker_off();
 }
+
+}  // namespace shell

@@ -5,6 +5,8 @@
 #include "shell/scene_support.h"
 #include "shell/shell.h"
 
+namespace shell {
+
 namespace {
 
 constexpr int kWaves = 6;
@@ -198,3 +200,5 @@ void enter_names() {
   figure_2_order.reset();
   name_figure_order.reset();
 }
+
+}  // namespace shell

@@ -20,6 +20,8 @@
 
 namespace {
 
+using namespace shell;
+
 namespace fs = std::filesystem;
 
 struct cut {

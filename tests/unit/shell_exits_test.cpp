@@ -13,6 +13,8 @@
 
 namespace {
 
+using namespace shell;
+
 namespace fs = std::filesystem;
 
 // The timer's vector before the shell hooks it: after `close_at_tick` ticks

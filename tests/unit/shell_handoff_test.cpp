@@ -15,6 +15,8 @@
 
 namespace {
 
+using namespace shell;
+
 namespace fs = std::filesystem;
 
 // Each test works in a scratch folder of its own as the current directory.

@@ -14,6 +14,8 @@
 
 namespace {
 
+using namespace shell;
+
 using Bytes = std::vector<uint8_t>;
 
 uint8_t& screen_byte(int row, int column) {

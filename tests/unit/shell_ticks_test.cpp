@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace shell;
+
 constexpr double kTickMs = 1000.0 / pc::kTimerHz;
 
 std::vector<int> divisors_seen;

@@ -11,6 +11,8 @@
 
 namespace {
 
+using namespace shell;
+
 constexpr int kSlots[11] = {52, 68, 92, 108, 124, 140, 156, 172, 188, 204, 220};
 
 int row_offset(int y) { return (y % 2) * 8192 + (y / 2) * 80; }
