@@ -1,0 +1,18 @@
+// The places on the map picture that the quiz draws over, which the map's
+// outline keeps clear of: the map's generator and its test read them.
+#pragma once
+
+#include <cstdint>
+
+#include "quizkit/quizkit.h"
+
+struct map_area {
+  const char* name;
+  int16_t x1, y1, x2, y2;  // inclusive
+};
+constexpr map_area kMapKeepClear[] = {
+    {"title strip", 0, 0, 319, 15},
+    {"answer area", 7, 160, 121, 199},
+    {"host's head", kHostHead.x1, kHostHead.y1, kHostHead.x2, kHostHead.y2},
+    {"score box", kScoreBox.x1, kScoreBox.y1, kScoreBox.x2, kScoreBox.y2},
+};
