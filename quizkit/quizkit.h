@@ -75,8 +75,12 @@ void load_screen_file(const std::string& name);
 // a minute), "n k" note k at 440 x 2^((k-46)/12) Hz (0 a rest), "p n" a rest,
 // "o n" octave and the letters a-g with "#", "+", "-" and dots.
 void play_tune(const std::string& music);
-// A tone for a number of clock ticks (18.2 a second); it waits for the
-// tones before it and ends before the program goes on.
+// The clock ticks that tone lengths count: the quizzes' round 18.2 a second,
+// not the timer's exact rate (pc::kTimerHz), so a tone lasts as the quizzes
+// were timed.
+constexpr double kToneTicksPerSecond = 18.2;
+// A tone for a number of clock ticks; it waits for the tones before it and
+// ends before the program goes on.
 void play_tone(double hertz, double ticks);
 void beep();
 
