@@ -10,6 +10,9 @@
 
 namespace terms {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 namespace {
 
 constexpr char kTitle[] = "Zun's Word Book";

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace quizkit {
+
 // ---------------------------------------------------------------------------
 // Screen and text
 
@@ -178,6 +180,8 @@ void clear_below(int row);
 // Returns when the seconds have passed on the clock, across midnight too;
 // keys typed meanwhile stay in the keyboard buffer.
 void pause(double seconds);
+
+}  // namespace quizkit
 
 // Zun's stage, which every activity shares, is part of this header.
 #include "quizkit/stage.h"

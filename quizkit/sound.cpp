@@ -8,6 +8,8 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 namespace {
 
 constexpr double kLargestTicks = 65535;
@@ -178,3 +180,5 @@ void play_tone(double hertz, double ticks) {
 }
 
 void beep() { print_text("\a"); }
+
+}  // namespace quizkit

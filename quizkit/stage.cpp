@@ -6,6 +6,8 @@
 // Made by the asset compiler from Zun's sprites.
 #include "generated/statequiz/host_pictures.inc"
 
+namespace quizkit {
+
 image_array host_point_left;
 image_array host_point_down_left;
 image_array host_point_up_left;
@@ -168,3 +170,5 @@ void press_enter_in_balloon(bool escape_too) {
     if (key == "\r" || (escape_too && key == "\x1b")) return;
   }
 }
+
+}  // namespace quizkit

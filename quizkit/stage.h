@@ -7,6 +7,8 @@
 
 #include "quizkit/quizkit.h"
 
+namespace quizkit {
+
 // A rectangle of the graphics screen, corners inclusive.
 struct stage_rect {
   int x1, y1, x2, y2;
@@ -71,3 +73,5 @@ constexpr stage_rect kKeyPictureArea = {0, kKeyPictureTop, 319, 199};
 // Draws the key picture, plays its jingle and waits for the space bar, then
 // takes the picture away; Esc calls on_escape.
 void wait_space_or_esc(escape_handler on_escape);
+
+}  // namespace quizkit

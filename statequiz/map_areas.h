@@ -13,6 +13,8 @@ struct map_area {
 constexpr map_area kMapKeepClear[] = {
     {"title strip", 0, 0, 319, 15},
     {"answer area", 7, 160, 121, 199},
-    {"host's head", kHostHead.x1, kHostHead.y1, kHostHead.x2, kHostHead.y2},
-    {"score box", kScoreBox.x1, kScoreBox.y1, kScoreBox.x2, kScoreBox.y2},
+    {"host's head", quizkit::kHostHead.x1, quizkit::kHostHead.y1, quizkit::kHostHead.x2,
+     quizkit::kHostHead.y2},
+    {"score box", quizkit::kScoreBox.x1, quizkit::kScoreBox.y1, quizkit::kScoreBox.x2,
+     quizkit::kScoreBox.y2},
 };

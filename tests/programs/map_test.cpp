@@ -16,6 +16,8 @@
 #include "statequiz/map_areas.h"
 #include "statequiz/statequiz.h"
 
+using namespace quizkit;
+
 namespace {
 
 constexpr int kWidth = pc::kScreenWidth, kHeight = pc::kScreenHeight;
