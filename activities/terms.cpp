@@ -10,6 +10,9 @@
 
 namespace terms {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 namespace {
 
 constexpr char kTitle[] = "Zun's Word Book";
@@ -23,9 +26,6 @@ constexpr int kChoiceColumn = 4;
 // The middle of the balloon's lines, and the middle of the picture's frame.
 constexpr int kFrameMarkRow = 21;
 constexpr int kFrameMarkColumn = 10;
-// Where draw_score_box's frame begins.
-constexpr int kScoreBoxLeft = 269;
-constexpr int kScoreBoxTop = 124;
 constexpr double kAnswerSeconds = 3.0;
 constexpr double kGoodbyeSeconds = 3.0;
 
@@ -137,8 +137,8 @@ void set_stage() {
 // The question area, down to the last choice's row beside the score box,
 // and the picture's frame.
 void clear_question() {
-  draw_line(0, 0, 319, kScoreBoxTop - 1, 0, line_kind::filled_box);
-  draw_line(0, 0, kScoreBoxLeft - 1, 8 * kChoiceRows[kChoices - 1] - 1, 0, line_kind::filled_box);
+  draw_line(0, 0, 319, kScoreBox.y1 - 1, 0, line_kind::filled_box);
+  draw_line(0, 0, kScoreBox.x1 - 1, 8 * kChoiceRows[kChoices - 1] - 1, 0, line_kind::filled_box);
   draw_line(kPictureX, kPictureY, kPictureX + kPictureWidth - 1, kPictureY + kPictureHeight - 1, 0,
             line_kind::filled_box);
 }

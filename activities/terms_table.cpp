@@ -11,6 +11,9 @@
 
 namespace terms {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 namespace {
 
 constexpr int kWater = 0;
@@ -76,7 +79,7 @@ void dashed(int x1, int y1, int x2, int y2, int colour) {
   }
 }
 
-int colour_at(int x, int y) { return ::point(origin_x + x, origin_y + y); }
+int colour_at(int x, int y) { return quizkit::point(origin_x + x, origin_y + y); }
 
 void dot(int x, int y, int colour) { set_pixel(origin_x + x, origin_y + y, colour); }
 

@@ -22,6 +22,9 @@ int column_centred_on(int x, int cells) {
 
 namespace timeline {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 namespace {
 
 constexpr int kPairs = 10;

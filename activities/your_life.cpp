@@ -17,6 +17,9 @@
 
 namespace your_life {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 namespace {
 
 constexpr int kMapBorder = 3;

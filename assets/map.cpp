@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "assets/assets.h"
+#include "statequiz/map_areas.h"
 #include "statequiz/statequiz.h"
 
 namespace assets {

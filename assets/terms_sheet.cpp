@@ -17,6 +17,8 @@
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
+using namespace quizkit;
+
 namespace {
 
 // The four colours of palette 0, as the window shows them.

@@ -16,6 +16,8 @@
 #include "quizkit/quizkit.h"
 #include "statequiz/statequiz.h"
 
+using namespace quizkit;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,9 @@
 
 namespace landmarks {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 // The question table, split: rows 1 to 50.
 extern std::string clue[kQuestionRows + 1];
 extern std::string state_name[kQuestionRows + 1];

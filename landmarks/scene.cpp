@@ -10,7 +10,6 @@ namespace landmarks {
 
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
 // Steps that have no wait of their own are paced, so that a child can follow
 // the disc: the carry walk's poses, and the flashes of the launcher and of the
 // disc in flight, each of which shows for its step while its tone sounds.
@@ -45,7 +44,7 @@ void put(const image_array& image, int x, int y) { put_image(x, y, image, put_ac
 void flash(const image_array& image, int x, int y, double seconds, double hertz = 0) {
   put(image, x, y);
   if (hertz > 0) {
-    play_tone(hertz, seconds * kTicksPerSecond);
+    play_tone(hertz, seconds * kToneTicksPerSecond);
   } else {
     pause(seconds);
   }

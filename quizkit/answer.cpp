@@ -5,6 +5,8 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 namespace {
 
 constexpr char kEsc = 27;
@@ -73,3 +75,5 @@ bool check_answer(const std::string& expected, const std::string& typed, int lim
   }
   return true;
 }
+
+}  // namespace quizkit

@@ -13,6 +13,8 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 namespace {
 
 constexpr long long kWidth = pc::kScreenWidth;
@@ -427,3 +429,5 @@ void load_screen_file(const std::string& name) {
   }
   std::copy(image.begin(), image.end(), pc::screen_memory());
 }
+
+}  // namespace quizkit

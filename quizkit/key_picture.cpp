@@ -4,6 +4,8 @@
 // on the right, so every stroke is two pixels wide with a red edge.
 #include "quizkit/quizkit.h"
 
+namespace quizkit {
+
 const char* const kKeyPicture[kKeyPictureStrings] = {
     // 1: long key cap
     "bm7,199c3r214e1L216h6u13e2r214d1r2l1d1u2r4f2d18g1h5u1e1u11d11g3L212",
@@ -176,3 +178,5 @@ const char* const kKeyPicture[kKeyPictureStrings] = {
     "bm304,188c1r2c2r0"
     "bm305,189c1r5c2r0",
 };
+
+}  // namespace quizkit

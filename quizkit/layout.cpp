@@ -6,6 +6,8 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 namespace {
 
 constexpr double kSecondsPerDay = 86400.0;
@@ -79,3 +81,5 @@ void pause(double seconds) {
     if (now + days >= end) return;
   }
 }
+
+}  // namespace quizkit

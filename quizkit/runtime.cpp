@@ -9,6 +9,8 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 // ---------------------------------------------------------------------------
 // Keyboard, clock and random numbers
 
@@ -216,3 +218,5 @@ void hand_back_score(int right, int asked) {
   close_file();
   end_program();
 }
+
+}  // namespace quizkit

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <string>
 
+namespace quizkit {
+
 // Reads a draw or music string command by command: letters in either case,
 // blanks, tabs and semicolons between them skipped.
 struct command_reader {
@@ -43,3 +45,5 @@ void fill_rectangle(long long x1, long long y1, long long x2, long long y2, int 
 void reset_turtle();
 void reset_music();
 void reset_files();
+
+}  // namespace quizkit

@@ -8,9 +8,10 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 namespace {
 
-constexpr double kTicksPerSecond = 18.2;
 constexpr double kLargestTicks = 65535;
 constexpr double kLowestDivisor = 1;
 constexpr double kHighestDivisor = 65535;
@@ -165,7 +166,7 @@ void play_tune(const std::string& music) {
 void play_tone(double hertz, double ticks) {
   if (!(ticks > 0)) ticks = 0;  // NaN too
   if (ticks > kLargestTicks) ticks = kLargestTicks;
-  const double ms = ticks * 1000.0 / kTicksPerSecond;
+  const double ms = ticks * 1000.0 / kToneTicksPerSecond;
   // A pitch the timer cannot make sounds as a rest of the same length.
   int divisor = 0;
   if (hertz > 0 && std::isfinite(hertz)) {
@@ -179,3 +180,5 @@ void play_tone(double hertz, double ticks) {
 }
 
 void beep() { print_text("\a"); }
+
+}  // namespace quizkit

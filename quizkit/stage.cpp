@@ -6,6 +6,8 @@
 // Made by the asset compiler from Zun's sprites.
 #include "generated/statequiz/host_pictures.inc"
 
+namespace quizkit {
+
 image_array host_point_left;
 image_array host_point_down_left;
 image_array host_point_up_left;
@@ -30,14 +32,7 @@ image_array build_picture(int stored_height, int skipped, const int16_t (&words)
   return picture;
 }
 
-constexpr int kBalloonX = 202;
-constexpr int kBalloonY = 176;
-constexpr int kBalloonRadius = 54;
-constexpr double kBalloonAspect = .41;
-
-constexpr int kHeadX = 267;
-constexpr int kHeadY = 175;
-constexpr int kHeadRows = 25;  // the head and the raised stick
+constexpr int kHeadRows = kHostHead.y2 - kHostHead.y1 + 1;  // the head and the raised stick
 
 constexpr int kScoreRow = 19;
 constexpr int kScoreColumn = 36;
@@ -59,9 +54,9 @@ void frame_title(int column, int length) {
 }
 
 void draw_balloon() {
-  draw_ellipse(kBalloonX, kBalloonY, kBalloonRadius, kBalloonColour, kBalloonAspect);
-  flood_fill(kBalloonX, kBalloonY, 2, kBalloonColour);
-  flood_fill(kBalloonX, kBalloonY, kBalloonColour, kBalloonColour);
+  draw_ellipse(kBalloonCentreX, kBalloonCentreY, kBalloonRadius, kBalloonColour, kBalloonAspect);
+  flood_fill(kBalloonCentreX, kBalloonCentreY, 2, kBalloonColour);
+  flood_fill(kBalloonCentreX, kBalloonCentreY, kBalloonColour, kBalloonColour);
 }
 
 void clear_balloon() {
@@ -70,7 +65,7 @@ void clear_balloon() {
   draw_line(170, 184, 238, 192, kBalloonColour, line_kind::filled_box);
   move_cursor(1, 1);
   host_point_up_left[kImageHeightWord] = kHeadRows;
-  put_image(kHeadX, kHeadY, host_point_up_left, put_action::copy);
+  put_image(kHostHead.x1, kHostHead.y1, host_point_up_left, put_action::copy);
 }
 
 void invert_text(int row, int column, int length) {
@@ -83,7 +78,7 @@ void invert_text(int row, int column, int length) {
 }
 
 void draw_score_box(int score) {
-  draw_line(269, 124, 315, 155, 3, line_kind::box);
+  draw_line(kScoreBox.x1, kScoreBox.y1, kScoreBox.x2, kScoreBox.y2, 3, line_kind::box);
   move_cursor(17, 35);
   print_text("SCORE", true);
   // Three seeds reach around the letters and into their insides.
@@ -107,7 +102,8 @@ void wait_space_or_esc(escape_handler on_escape) {
     if (key == " ") break;
     if (key == "\x1b" && on_escape) on_escape();
   }
-  draw_line(0, kKeyPictureTop, 319, 199, 0, line_kind::filled_box);
+  draw_line(kKeyPictureArea.x1, kKeyPictureArea.y1, kKeyPictureArea.x2, kKeyPictureArea.y2, 0,
+            line_kind::filled_box);
 }
 
 void load_host_pictures() {
@@ -174,3 +170,5 @@ void press_enter_in_balloon(bool escape_too) {
     if (key == "\r" || (escape_too && key == "\x1b")) return;
   }
 }
+
+}  // namespace quizkit

@@ -7,6 +7,8 @@
 #include "quizkit/quizkit.h"
 #include "quizkit/runtime_parts.h"
 
+namespace quizkit {
+
 namespace {
 
 constexpr int kGraphicsMode = 4;
@@ -79,3 +81,5 @@ void print_at(int row, int column, const std::string& text, bool line_end) {
   move_cursor(row, column);
   print_text(text, line_end);
 }
+
+}  // namespace quizkit

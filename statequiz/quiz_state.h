@@ -9,6 +9,9 @@
 
 namespace statequiz {
 
+// The run-time's names are this program's own vocabulary.
+using namespace quizkit;
+
 // The game state, alive from start to end.
 extern std::string first_name;
 extern std::string last_name;

@@ -22,15 +22,5 @@ struct state_row {
 };
 extern const state_row kStateRows[kStateCount];
 
-// The map picture's file and the places on it that the quiz draws over.
+// The map picture's file.
 constexpr char kMapFile[] = "outline.PIC";
-struct map_area {
-  const char* name;
-  int16_t x1, y1, x2, y2;  // inclusive
-};
-constexpr map_area kMapKeepClear[] = {
-    {"title strip", 0, 0, 319, 15},
-    {"answer area", 7, 160, 121, 199},
-    {"host's head", 267, 175, 317, 199},
-    {"score box", 269, 124, 315, 155},
-};

@@ -7,6 +7,8 @@
 #include "quizkit/quizkit.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace quizkit;
+
 namespace {
 
 constexpr std::size_t kLongestItem = 255;

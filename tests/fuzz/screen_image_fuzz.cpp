@@ -8,6 +8,8 @@
 #include "quizkit/quizkit.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace quizkit;
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   fuzz_support::fresh_machine();
   fuzz_support::write_file("image.pic", data, size);

@@ -5,6 +5,8 @@
 #include "landmarks/quiz_state.h"
 #include "tests/fuzz/fuzz_support.h"
 
+using namespace quizkit;
+
 namespace {
 
 struct place {

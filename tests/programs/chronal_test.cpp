@@ -16,6 +16,8 @@
 #include "quizkit/quizkit.h"
 #include "tests/programs/program_runner.h"
 
+using namespace quizkit;
+
 namespace program_tests {
 namespace {
 

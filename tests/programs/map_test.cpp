@@ -13,7 +13,10 @@
 
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
+#include "statequiz/map_areas.h"
 #include "statequiz/statequiz.h"
+
+using namespace quizkit;
 
 namespace {
 
@@ -187,10 +190,11 @@ TEST_F(MapTest, OutlineStaysInItsFrameAndOutOfTheQuizsPlaces) {
 
 TEST_F(MapTest, BalloonOverTheSouthCutsNoStateFromItsPoint) {
   show_map_with_sea();
-  draw_ellipse(202, 176, 54, 3, 0.41);
-  ASSERT_EQ(state_at(176 * kWidth + 202), -1) << "the balloon's fill starts in a state";
-  flood_fill(202, 176, 2, 3);
-  flood_fill(202, 176, 3, 3);
+  draw_ellipse(kBalloonCentreX, kBalloonCentreY, kBalloonRadius, kBalloonColour, kBalloonAspect);
+  ASSERT_EQ(state_at(kBalloonCentreY * kWidth + kBalloonCentreX), -1)
+      << "the balloon's fill starts in a state";
+  flood_fill(kBalloonCentreX, kBalloonCentreY, 2, kBalloonColour);
+  flood_fill(kBalloonCentreX, kBalloonCentreY, kBalloonColour, kBalloonColour);
   for (int s = 0; s < kStateCount; ++s) {
     const std::vector<int> filled = fill_state(s);
     EXPECT_FALSE(filled.empty()) << kStateRows[s].name;

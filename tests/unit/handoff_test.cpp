@@ -13,6 +13,8 @@
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
+using namespace quizkit;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -9,6 +9,8 @@
 
 #include "quizkit/quizkit.h"
 
+using namespace quizkit;
+
 namespace {
 
 constexpr const char* kLongKey =

@@ -4,6 +4,8 @@
 
 #include "tests/unit/quizkit_test_support.h"
 
+using namespace quizkit;
+
 namespace {
 
 using quizkit_tests::exit_code_of;

@@ -6,6 +6,8 @@
 
 #include "tests/unit/quizkit_test_support.h"
 
+using namespace quizkit;
+
 namespace {
 
 using quizkit_tests::count_colour;

@@ -5,6 +5,8 @@
 
 #include "tests/unit/quizkit_test_support.h"
 
+using namespace quizkit;
+
 namespace {
 
 using quizkit_tests::QuizkitTest;

@@ -19,6 +19,8 @@
 
 namespace quizkit_tests {
 
+using namespace quizkit;
+
 class QuizkitTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -12,6 +12,8 @@
 #include "activities/activities.h"
 #include "tests/unit/quizkit_test_support.h"
 
+using namespace quizkit;
+
 namespace {
 
 using namespace terms;
