@@ -8,17 +8,15 @@ namespace handoff {
 
 bool read_program_file(const char* dos_name, std::string& bytes) {
   bytes.clear();
-  std::FILE* file = pc::dos_open(dos_name, "rb");
-  if (file == nullptr) return false;
+  pc::DosFile file = pc::dos_open(dos_name, "rb");
+  if (!file) return false;
   char chunk[4096];
   while (bytes.size() < kReadLimit) {
-    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file);
+    const std::size_t got = std::fread(chunk, 1, sizeof chunk, file.get());
     bytes.append(chunk, got);
     if (got < sizeof chunk) break;
   }
-  const bool failed = std::ferror(file) != 0;
-  pc::dos_close(file);
-  return !failed;
+  return std::ferror(file.get()) == 0;
 }
 
 bool read_written_file(const char* dos_name, std::string& bytes, std::string& error) {
@@ -29,14 +27,12 @@ bool read_written_file(const char* dos_name, std::string& bytes, std::string& er
 }
 
 WriteResult write_program_file(const char* dos_name, std::string_view bytes) {
-  std::FILE* file = pc::dos_open(dos_name, "wb");
-  if (file == nullptr) return WriteResult::not_opened;
-  if (std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size()) {
-    pc::dos_discard(file);
+  pc::DosFile file = pc::dos_open(dos_name, "wb");
+  if (!file) return WriteResult::not_opened;
+  if (std::fwrite(bytes.data(), 1, bytes.size(), file.get()) != bytes.size())
     return WriteResult::not_written;
-  }
   // A file that cannot be put in place whole would hand over a cut one.
-  return pc::dos_close(file) ? WriteResult::written : WriteResult::not_written;
+  return file.close() ? WriteResult::written : WriteResult::not_written;
 }
 
 }  // namespace handoff

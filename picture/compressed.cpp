@@ -13,11 +13,6 @@ namespace {
 
 constexpr long kLongestLoadableFile = 65535;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { pc::dos_close(file); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
 [[noreturn]] void fail_to_load(const char* format, const char* name) {
   pc::console_printf(format, name);
   pc::exit_program(0);
@@ -86,25 +81,25 @@ bool copy_repeat(StreamReader& in, ScanWriter& out, uint32_t repeats, uint32_t p
 
 uint16_t load_file(const char* name, uint8_t** block) {
   if (name == nullptr) name = "";
-  OpenFile file(pc::dos_open(name, "rb"));
+  pc::DosFile file = pc::dos_open(name, "rb");
   if (!file) fail_to_load("Error: cannot read picture file %s\n", name);
   long length = -1;
   if (std::fseek(file.get(), 0, SEEK_END) == 0) length = std::ftell(file.get());
   if (length < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0) {
-    file.reset();
+    file.discard();
     fail_to_load("Error: cannot read picture file %s\n", name);
   }
   if (length > kLongestLoadableFile) {
-    file.reset();
+    file.discard();
     fail_to_load("Error: picture file %s is longer than 65535 bytes\n", name);
   }
   uint8_t* bytes = new (std::nothrow) uint8_t[length + 2]();
   if (bytes == nullptr) {
-    file.reset();
+    file.discard();
     fail_to_load("Error: no memory to load picture file %s\n", name);
   }
   const size_t got = std::fread(bytes, 1, length, file.get());
-  file.reset();
+  file.close();
   if (got != static_cast<size_t>(length)) {
     delete[] bytes;
     fail_to_load("Error: cannot read picture file %s\n", name);

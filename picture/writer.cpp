@@ -19,11 +19,6 @@ constexpr int kShortestRepeatCover = 5;
 using pc::kScreenImageHeader;
 using pc::kScreenImageHeaderBytes;
 
-struct FileCloser {
-  void operator()(std::FILE* file) const { pc::dos_discard(file); }
-};
-using OpenFile = std::unique_ptr<std::FILE, FileCloser>;
-
 // The picture byte at a position of the column-major scan.
 uint8_t scan_byte(const uint8_t* picture, int position) {
   return picture[picture_row_table[position % kScreenRows] + position / kScreenRows];
@@ -121,7 +116,7 @@ void save_picture(const char* name, const uint8_t* source) {
   if (name == nullptr || source == nullptr) return;
   std::vector<uint8_t> image(kPictureBufferBytes, 0);
   std::memcpy(image.data(), source, kScreenImageBytes);
-  OpenFile file(pc::dos_open(name, "wb"));
+  pc::DosFile file = pc::dos_open(name, "wb");
   if (!file) {
     pc::console_printf("UNABLE TO OPEN %s\n", name);
     return;
@@ -131,13 +126,12 @@ void save_picture(const char* name, const uint8_t* source) {
           kScreenImageHeaderBytes &&
       std::fwrite(image.data(), 1, kScreenImageBytes, file.get()) == kScreenImageBytes;
   // A file not written whole is dropped with its holder; the old one stays.
-  if (!written || !pc::dos_close(file.release()))
-    pc::console_printf("Error: cannot write screen image %s\n", name);
+  if (!written || !file.close()) pc::console_printf("Error: cannot write screen image %s\n", name);
 }
 
 void load_screen_image(const char* name, uint8_t* buffer) {
   if (name == nullptr || buffer == nullptr) return;
-  OpenFile file(pc::dos_open(name, "rb"));
+  pc::DosFile file = pc::dos_open(name, "rb");
   if (!file) {
     pc::console_printf("Error: cannot read screen image %s\n", name);
     return;

@@ -110,10 +110,10 @@ std::string host_path(const char* dos_name) {
   return name;
 }
 
-std::FILE* dos_open(const char* dos_name, const char* mode) {
-  if (!dos_name || !mode) return nullptr;
+DosFile dos_open(const char* dos_name, const char* mode) {
+  if (!dos_name || !mode) return DosFile();
   if (opens_for_reading(mode)) {
-    return stream_of(open_regular_file(host_path(dos_name), O_RDONLY, true), mode);
+    return DosFile(stream_of(open_regular_file(host_path(dos_name), O_RDONLY, true), mode));
   }
   // Writing never reaches into the data folder: the game's own files stay as they are.
   const std::string path = written_path_of(dos_name);
@@ -121,24 +121,24 @@ std::FILE* dos_open(const char* dos_name, const char* mode) {
   std::error_code ignored;
   if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) {
     errno = EISDIR;
-    return nullptr;
+    return DosFile();
   }
   if (mode[0] != 'w' || std::strchr(mode, '+') != nullptr) {
     // Appending and updating keep the file itself, so only a plain one will do.
     const bool update = std::strchr(mode, '+') != nullptr;
     const int flags = (update ? O_RDWR : O_WRONLY) | (mode[0] == 'a' ? O_APPEND | O_CREAT : 0) |
                       (mode[0] == 'w' ? O_CREAT | O_TRUNC : 0);
-    return stream_of(open_regular_file(path, flags, false), mode);
+    return DosFile(stream_of(open_regular_file(path, flags, false), mode));
   }
   WholeFile whole;
-  if (!begin_whole_file(path, whole)) return nullptr;
+  if (!begin_whole_file(path, whole)) return DosFile();
   std::FILE* file = ::fdopen(whole.fd, mode);
   if (!file) {
     abandon_whole_file(whole);
-    return nullptr;
+    return DosFile();
   }
   machine().files_being_written.emplace_back(file, whole);
-  return file;
+  return DosFile(file);
 }
 
 namespace {

@@ -225,18 +225,57 @@ std::string host_path(const char* dos_name);
 // The host path that a program writing the DOS name writes: in the current
 // folder only, never the data folder.
 std::string written_path(const char* dos_name);
-// fopen through host_path; modes as for fopen ("rb", "w", ...). Only a
-// regular file opens, and opening never waits (a named pipe is refused).
-// A file opened for writing is a new one: it takes the place of the file of
-// its name, whole, at dos_close, and a link of that name is replaced, never
-// written through. Until then the old file stands.
-std::FILE* dos_open(const char* dos_name, const char* mode);
 // Closes a file of dos_open; false when what was written could not be put
 // in place (errno says why). A file still open when its program ends is
 // dropped as by dos_discard.
 bool dos_close(std::FILE* file);
 // Closes a file of dos_open without putting what was written in place.
 void dos_discard(std::FILE* file);
+
+// A file that dos_open opened. One that goes without close() is dropped:
+// a file being written then leaves the old one in place.
+class DosFile {
+ public:
+  DosFile() = default;
+  explicit DosFile(std::FILE* file) : file_(file) {}
+  DosFile(DosFile&& other) noexcept : file_(other.file_) { other.file_ = nullptr; }
+  DosFile& operator=(DosFile&& other) noexcept {
+    if (this != &other) {
+      discard();
+      file_ = other.file_;
+      other.file_ = nullptr;
+    }
+    return *this;
+  }
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile() { discard(); }
+
+  std::FILE* get() const { return file_; }
+  explicit operator bool() const { return file_ != nullptr; }
+  // Closes it; a file written takes its place now. False when that failed.
+  bool close() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    return dos_close(file);
+  }
+  // Closes it without putting anything written in place.
+  void discard() {
+    std::FILE* file = file_;
+    file_ = nullptr;
+    if (file) dos_discard(file);
+  }
+
+ private:
+  std::FILE* file_ = nullptr;
+};
+
+// fopen through host_path; modes as for fopen ("rb", "w", ...). Only a
+// regular file opens, and opening never waits (a named pipe is refused).
+// A file opened for writing is a new one: it takes the place of the file of
+// its name, whole, at close(), and a link of that name is replaced, never
+// written through. Until then the old file stands.
+DosFile dos_open(const char* dos_name, const char* mode);
 bool dos_delete(const char* dos_name);
 // Marks a host file (a path, absolute or from the current folder) as a
 // record that only ever grows by whole lines added at its end. Where copies

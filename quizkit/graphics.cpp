@@ -403,16 +403,8 @@ void draw_path(const std::string& commands) {
 // ---------------------------------------------------------------------------
 // The screen-image file
 
-namespace {
-
-struct file_closer {
-  void operator()(std::FILE* file) const { pc::dos_close(file); }
-};
-
-}  // namespace
-
 void load_screen_file(const std::string& name) {
-  std::unique_ptr<std::FILE, file_closer> file(pc::dos_open(name.c_str(), "rb"));
+  pc::DosFile file = pc::dos_open(name.c_str(), "rb");
   if (!file) runtime_error("file not found", name);
   uint8_t header[pc::kScreenImageHeaderBytes];
   if (std::fread(header, 1, sizeof header, file.get()) != sizeof header) {

@@ -68,14 +68,10 @@ namespace {
 constexpr int kEndOfFileMark = 26;  // Ctrl-Z ends a DOS text file
 constexpr std::size_t kLongestItem = 255;
 
-struct file_closer {
-  void operator()(std::FILE* file) const { pc::dos_discard(file); }
-};
-
 // The open file is held so that it is closed however the program ends, even
 // by the PC itself (a closed window, a used-up key script).
 struct open_sequential_file {
-  std::unique_ptr<std::FILE, file_closer> handle;
+  pc::DosFile handle;
   std::string name;
   file_mode mode = file_mode::input;
 };
@@ -83,7 +79,7 @@ open_sequential_file current_file;
 
 // Closes the file without a word: for ways out that report something else.
 void drop_file() {
-  current_file.handle.reset();
+  current_file.handle.discard();
   current_file.name.clear();
 }
 
@@ -118,10 +114,10 @@ void reset_files() { drop_file(); }
 
 void open_file(const std::string& name, file_mode mode) {
   if (current_file.handle) close_file();
-  std::FILE* handle = pc::dos_open(name.c_str(), mode == file_mode::input ? "rb" : "wb");
+  pc::DosFile handle = pc::dos_open(name.c_str(), mode == file_mode::input ? "rb" : "wb");
   if (!handle)
     runtime_error(mode == file_mode::input ? "file not found" : "cannot create file", name);
-  current_file.handle.reset(handle);
+  current_file.handle = std::move(handle);
   current_file.name = name;
   current_file.mode = mode;
 }
@@ -169,14 +165,13 @@ void write_number(int number) {
 
 void close_file() {
   if (!current_file.handle) return;
-  std::FILE* handle = current_file.handle.release();
+  pc::DosFile handle = std::move(current_file.handle);
   const std::string name = current_file.name;
   const bool writing = current_file.mode == file_mode::output;
   current_file.name.clear();
-  const bool failed = std::ferror(handle) != 0;
-  if (failed) pc::dos_discard(handle);
-  const bool close_failed = !failed && !pc::dos_close(handle);
-  if (writing && (failed || close_failed)) runtime_error("cannot write file", name);
+  // A file with a failed write is dropped with its holder, never put in place.
+  const bool failed = std::ferror(handle.get()) != 0 || !handle.close();
+  if (writing && failed) runtime_error("cannot write file", name);
 }
 
 // ---------------------------------------------------------------------------

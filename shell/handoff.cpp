@@ -50,12 +50,7 @@ void free_picture_buffers() {
   picture_b = nullptr;
 }
 
-int16_t file_exists(const char* name) {
-  std::FILE* file = pc::dos_open(name, "rb");
-  if (file == nullptr) return 0;
-  pc::dos_close(file);
-  return 1;
-}
+int16_t file_exists(const char* name) { return pc::dos_open(name, "rb") ? 1 : 0; }
 
 void write_out_dat(int16_t item) {
   // The new file takes the old one's place in one step: at no moment is

@@ -78,26 +78,26 @@ TEST_F(FilesTest, NamesIgnoreCase) {
   };
   for (const auto& c : cases) EXPECT_EQ(pc::host_path(c.dos_name), c.host) << c.dos_name;
 
-  std::FILE* file = pc::dos_open("out.dat", "rb");
-  ASSERT_NE(file, nullptr);
+  pc::DosFile file = pc::dos_open("out.dat", "rb");
+  ASSERT_TRUE(file);
   char text[8] = {};
-  EXPECT_EQ(std::fread(text, 1, sizeof text, file), 5u);
-  std::fclose(file);
+  EXPECT_EQ(std::fread(text, 1, sizeof text, file.get()), 5u);
+  file.close();
   EXPECT_TRUE(pc::dos_delete("Out.dat"));
   EXPECT_FALSE(fs::exists("OUT.DAT"));
   EXPECT_FALSE(pc::dos_delete("out.dat"));
-  EXPECT_EQ(pc::dos_open("missing.dat", "rb"), nullptr);
+  EXPECT_FALSE(pc::dos_open("missing.dat", "rb"));
 }
 
 TEST_F(FilesTest, WritingANewNameCreatesItAsGivenAndFindsItLater) {
-  std::FILE* file = pc::dos_open("in.dat", "w");
-  ASSERT_NE(file, nullptr);
-  std::fputs(" 7 \n", file);
-  EXPECT_TRUE(pc::dos_close(file));
+  pc::DosFile file = pc::dos_open("in.dat", "w");
+  ASSERT_TRUE(file);
+  std::fputs(" 7 \n", file.get());
+  EXPECT_TRUE(file.close());
   file = pc::dos_open("IN.DAT", "w");  // the same file, not a second one
-  ASSERT_NE(file, nullptr);
-  std::fputs(" 8 \n", file);
-  EXPECT_TRUE(pc::dos_close(file));
+  ASSERT_TRUE(file);
+  std::fputs(" 8 \n", file.get());
+  EXPECT_TRUE(file.close());
   EXPECT_EQ(read("in.dat"), " 8 \n");
   EXPECT_FALSE(fs::exists("IN.DAT"));
 }
@@ -111,9 +111,8 @@ TEST_F(FilesTest, ExeNamesTheHostProgramWithoutTheSuffix) {
   EXPECT_EQ(pc::host_path("landmark.exe"), "landmark.exe");
   EXPECT_EQ(pc::host_path("mybio.exe"), "MyBio.exe");
   EXPECT_EQ(pc::host_path("lexor.exe"), "lexor.exe");
-  std::FILE* file = pc::dos_open("zunstate.exe", "rb");
-  EXPECT_NE(file, nullptr);
-  if (file) std::fclose(file);
+  pc::DosFile file = pc::dos_open("zunstate.exe", "rb");
+  EXPECT_TRUE(file);
 }
 
 TEST_F(FilesTest, PrinterAppendsToZunPrinterExactly) {
@@ -187,26 +186,25 @@ TEST_F(FilesTest, DataFolderServesReadsOnly) {
       {"keep.dat", "r+b", nullptr},  // reading and writing is writing
   };
   for (const auto& c : reads) {
-    std::FILE* file = pc::dos_open(c.dos_name, c.mode);
+    pc::DosFile file = pc::dos_open(c.dos_name, c.mode);
     if (c.read_back == nullptr) {
-      EXPECT_EQ(file, nullptr) << c.dos_name;
-      if (file) std::fclose(file);
+      EXPECT_FALSE(file) << c.dos_name;
       continue;
     }
-    ASSERT_NE(file, nullptr) << c.dos_name;
+    ASSERT_TRUE(file) << c.dos_name;
     char text[16] = {};
-    std::fread(text, 1, sizeof text - 1, file);
-    std::fclose(file);
+    std::fread(text, 1, sizeof text - 1, file.get());
+    file.close();
     EXPECT_EQ(std::string(text), c.read_back) << c.dos_name;
   }
   EXPECT_EQ(fs::path(pc::host_path("Zunstate.exe")), folder_ / "game" / "zunstate");
 
   // Writing, appending and deleting use the current folder only.
   for (const char* mode : {"wb", "a"}) {
-    std::FILE* file = pc::dos_open("keep.dat", mode);
-    ASSERT_NE(file, nullptr) << mode;
-    std::fputs("new", file);
-    EXPECT_TRUE(pc::dos_close(file)) << mode;
+    pc::DosFile file = pc::dos_open("keep.dat", mode);
+    ASSERT_TRUE(file) << mode;
+    std::fputs("new", file.get());
+    EXPECT_TRUE(file.close()) << mode;
   }
   EXPECT_EQ(read("keep.dat"), "newnew");
   EXPECT_EQ(read("game/keep.dat"), "kept");
@@ -217,7 +215,7 @@ TEST_F(FilesTest, DataFolderServesReadsOnly) {
   EXPECT_TRUE(fs::exists("game/ZUN_SHP1.CPR"));
 
   pc::set_data_folder("");
-  EXPECT_EQ(pc::dos_open("zun_shp1.cpr", "rb"), nullptr);
+  EXPECT_FALSE(pc::dos_open("zun_shp1.cpr", "rb"));
   EXPECT_EQ(pc::host_path("zunstate.exe"), "zunstate.exe");
 }
 
@@ -353,27 +351,27 @@ std::vector<std::string> unfinished_in(const fs::path& folder) {
 // write that is dropped, or cut off by the program's end, leaves the old one.
 TEST_F(FilesTest, AWrittenFileTakesItsPlaceWholeWhenClosed) {
   write("in.dat", "old");
-  std::FILE* file = pc::dos_open("IN.DAT", "wb");
-  ASSERT_NE(file, nullptr);
-  std::fputs("new", file);
-  std::fflush(file);
+  pc::DosFile file = pc::dos_open("IN.DAT", "wb");
+  ASSERT_TRUE(file);
+  std::fputs("new", file.get());
+  std::fflush(file.get());
   EXPECT_EQ(read("in.dat"), "old");
-  EXPECT_TRUE(pc::dos_close(file));
+  EXPECT_TRUE(file.close());
   EXPECT_EQ(read("in.dat"), "new");
 
   file = pc::dos_open("in.dat", "wb");
-  std::fputs("dropped", file);
-  pc::dos_discard(file);
+  std::fputs("dropped", file.get());
+  file.discard();
   EXPECT_EQ(read("in.dat"), "new");
 
-  static std::FILE* left_open = nullptr;
+  static pc::DosFile left_open;
   auto write_and_end = [](int, char**) -> int {
     left_open = pc::dos_open("in.dat", "wb");
-    std::fputs("cut off", left_open);
+    std::fputs("cut off", left_open.get());
     pc::exit_program(0);
   };
   EXPECT_EQ(pc::run_program(0, nullptr, write_and_end), 0);
-  EXPECT_FALSE(pc::dos_close(left_open));  // too late: nothing may pass as written
+  EXPECT_FALSE(left_open.close());  // too late: nothing may pass as written
   EXPECT_EQ(read("in.dat"), "new");
   EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
 }
@@ -384,22 +382,22 @@ TEST_F(FilesTest, AWrittenFileTakesItsPlaceWholeWhenClosed) {
 TEST_F(FilesTest, LinksPipesAndDevicesInThePlayFolder) {
   write("elsewhere.txt", "theirs");
   fs::create_symlink(folder_ / "elsewhere.txt", "in.dat");
-  std::FILE* file = pc::dos_open("IN.DAT", "wb");
-  ASSERT_NE(file, nullptr);
-  std::fputs(" 7 \r\n", file);
-  EXPECT_TRUE(pc::dos_close(file));
+  pc::DosFile file = pc::dos_open("IN.DAT", "wb");
+  ASSERT_TRUE(file);
+  std::fputs(" 7 \r\n", file.get());
+  EXPECT_TRUE(file.close());
   EXPECT_EQ(read("elsewhere.txt"), "theirs");
   EXPECT_FALSE(fs::is_symlink("in.dat"));
   EXPECT_EQ(read("in.dat"), " 7 \r\n");
 
   // Appending keeps the file itself, so a link there is refused.
   fs::create_symlink(folder_ / "elsewhere.txt", "log.dat");
-  EXPECT_EQ(pc::dos_open("log.dat", "ab"), nullptr);
+  EXPECT_FALSE(pc::dos_open("log.dat", "ab"));
   EXPECT_EQ(read("elsewhere.txt"), "theirs");
 
   ASSERT_EQ(::mkfifo("out.dat", 0666), 0);
   for (const char* mode : {"rb", "wb", "ab"}) {
-    EXPECT_EQ(pc::dos_open("out.dat", mode), nullptr) << mode;
+    EXPECT_FALSE(pc::dos_open("out.dat", mode)) << mode;
     EXPECT_TRUE(fs::is_fifo("out.dat")) << mode;
   }
   std::string bytes, error;
