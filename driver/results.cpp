@@ -78,24 +78,6 @@ std::string csv_field(const std::string& raw) {
   return field + "\"";
 }
 
-namespace {
-
-bool write_all(int fd, const std::string& bytes, std::size_t& written) {
-  written = 0;
-  while (written < bytes.size()) {
-    const ssize_t wrote = ::write(fd, bytes.data() + written, bytes.size() - written);
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote <= 0) {
-      if (wrote == 0) errno = ENOSPC;
-      return false;
-    }
-    written += static_cast<std::size_t>(wrote);
-  }
-  return true;
-}
-
-}  // namespace
-
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error) {
   // The record is added to, never replaced, so only a plain file of its own
@@ -120,7 +102,7 @@ bool append_result(const std::string& path, const std::string& activity, const S
           "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
           "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
   std::size_t written = 0;
-  bool ok = write_all(fd, line, written);
+  bool ok = pc::write_all(fd, line.data(), line.size(), &written);
   int reason = errno;
   if (ok && ::fsync(fd) != 0 && errno != EINVAL) {
     ok = false;

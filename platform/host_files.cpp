@@ -37,22 +37,25 @@ bool seam_matches(const char* variable, const std::string& path) {
   return wanted && *wanted && ends_with(lower(path), lower(wanted));
 }
 
-bool write_all(int fd, const void* bytes, std::size_t count) {
-  const char* next = static_cast<const char*>(bytes);
-  while (count > 0) {
-    const ssize_t wrote = ::write(fd, next, count);
+}  // namespace
+
+bool write_all(int fd, const void* bytes, std::size_t count, std::size_t* written) {
+  const char* start = static_cast<const char*>(bytes);
+  std::size_t done = 0;
+  bool ok = true;
+  while (done < count) {
+    const ssize_t wrote = ::write(fd, start + done, count - done);
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote <= 0) {
-      if (wrote == 0) errno = EIO;
-      return false;
+      if (wrote == 0) errno = ENOSPC;
+      ok = false;
+      break;
     }
-    next += wrote;
-    count -= static_cast<std::size_t>(wrote);
+    done += static_cast<std::size_t>(wrote);
   }
-  return true;
+  if (written) *written = done;
+  return ok;
 }
-
-}  // namespace
 
 int open_regular_file(const std::string& path, int flags, bool follow_link) {
   flags |= O_NONBLOCK | O_CLOEXEC;

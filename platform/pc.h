@@ -294,6 +294,10 @@ void keep_as_record(const char* name);
 int open_regular_file(const std::string& path, int flags, bool follow_link);
 // A player's words for an errno of the calls here.
 std::string file_error_text(int error);
+// Writes all the bytes, going on after short writes and signals; false with
+// errno when it could not. `written`, when given, gets how many reached the
+// file either way.
+bool write_all(int fd, const void* bytes, std::size_t count, std::size_t* written = nullptr);
 // Reads at most limit bytes of a regular file; false with the reason.
 bool read_host_file(const std::string& path, std::size_t limit, std::string& bytes,
                     std::string& error);

@@ -57,11 +57,11 @@ std::string new_printout_stem() {
 class PrintoutsLock {
  public:
   PrintoutsLock() {
+    const std::string folder = printout_folder();
     std::error_code ignored;
-    std::filesystem::create_directories(printout_folder(), ignored);
-    if (!std::filesystem::is_directory(std::filesystem::symlink_status(printout_folder(), ignored)))
-      return;
-    fd_ = open_regular_file(printout_folder() + "/.lock", O_RDWR | O_CREAT, false);
+    std::filesystem::create_directories(folder, ignored);
+    if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ignored))) return;
+    fd_ = open_regular_file(folder + "/.lock", O_RDWR | O_CREAT, false);
     if (fd_ >= 0) lock_for_a_while(fd_);
   }
   ~PrintoutsLock() {
