@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/pc.h"
-#include "platform/speaker_model.h"
+#include "platform/host/speaker_model.h"
 
 namespace {
 

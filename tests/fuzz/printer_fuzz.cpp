@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/epson.h"
+#include "platform/machine/epson.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

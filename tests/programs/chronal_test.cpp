@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "activities/activities.h"
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 #include "tests/programs/program_runner.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 #include "statequiz/statequiz.h"
 #include "tests/programs/program_runner.h"

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Host keys as interrupt 16h gives them: scan code << 8 | character code.
 #include <gtest/gtest.h>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <string>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/epson.h"
+#include "platform/machine/epson.h"
 #include "tests/unit/png_test_support.h"
 
 namespace {

@@ -37,7 +37,7 @@ function check(name, ok, detail) {
 // The page's merge of a results file: what the tab had in common with the
 // storage, what it has now and what is stored now.
 const webJs = {Module: {}};
-vm.runInNewContext(fs.readFileSync(new URL('../../platform/backends/web.js', import.meta.url),
+vm.runInNewContext(fs.readFileSync(new URL('../../platform/host/web.js', import.meta.url),
                                    'utf8'), webJs);
 const merge = (base, local, stored) => {
   try {

@@ -1,5 +1,5 @@
 // The speaker's band-limited square wave.
-#include "platform/speaker_model.h"
+#include "platform/host/speaker_model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>

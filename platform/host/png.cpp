@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 
 namespace pc {

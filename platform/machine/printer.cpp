@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/epson.h"
-#include "platform/machine_state.h"
+#include "platform/machine/epson.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

@@ -10,8 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/backend.h"
-#include "platform/epson.h"
+#include "platform/host/backend.h"
+#include "platform/machine/epson.h"
 #include "platform/pc.h"
 
 namespace pc {

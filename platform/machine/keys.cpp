@@ -2,7 +2,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
 
 namespace pc {

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

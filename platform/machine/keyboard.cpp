@@ -1,5 +1,5 @@
 // The BIOS keyboard buffer and interrupt 16h functions 0 and 1.
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

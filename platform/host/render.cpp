@@ -3,7 +3,7 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

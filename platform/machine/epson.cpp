@@ -1,9 +1,9 @@
-#include "platform/epson.h"
+#include "platform/machine/epson.h"
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 #else
 #include <cairo-pdf.h>
 #include <cairo.h>

@@ -1,4 +1,4 @@
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 
 namespace pc {
 namespace {

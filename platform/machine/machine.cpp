@@ -9,7 +9,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

@@ -2,7 +2,7 @@
 // (files closed, the cycle told), never in the middle of a write.
 #include <signal.h>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 
 namespace pc {
 namespace {

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <limits>
 
-#include "platform/machine_state.h"
+#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {

@@ -17,9 +17,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/backend.h"
+#include "platform/host/backend.h"
 #include "platform/pc.h"
-#include "platform/speaker_model.h"
+#include "platform/host/speaker_model.h"
 
 namespace pc {
 namespace {
