@@ -125,9 +125,10 @@ bool write_nothing_asked() {
          handoff::WriteResult::written;
 }
 
-// Runs an outside activity's program file as a child in the play folder
-// (the current one), by its fixed path and without a shell.
-CycleEnd run_outside(const std::string& path, const Activity& activity, const Options& options) {
+// Runs an outside activity's program file as a child in the hand-off folder,
+// its current one, by its fixed path and without a shell.
+CycleEnd run_outside(const std::string& path, const Activity& activity, const Folders& folders,
+                     const Options& options) {
   std::fflush(stdout);
   std::fflush(stderr);
   const pid_t child = ::fork();
@@ -140,6 +141,11 @@ CycleEnd run_outside(const std::string& path, const Activity& activity, const Op
     if (options.machine.headless) ::setenv("ZUN_HEADLESS", "1", 1);
     std::string program = path;
     char* argv[] = {program.data(), nullptr};
+    if (::chdir(folders.hand_off.c_str()) != 0) {
+      std::fprintf(stderr, "zungeo: cannot start %s in %s: %s\n", program.c_str(),
+                   folders.hand_off.c_str(), std::strerror(errno));
+      _exit(127);
+    }
     ::execv(program.c_str(), argv);
     std::fprintf(stderr, "zungeo: cannot start %s: %s\n", program.c_str(), std::strerror(errno));
     _exit(127);
@@ -179,14 +185,15 @@ bool is_ours(const std::string& path, const char* program) {
   return false;
 }
 
-CycleEnd play_activity(const Activity& activity, const std::string& game, const Options& options) {
-  const std::string path = (std::filesystem::path(game) / activity.program).string();
+CycleEnd play_activity(const Activity& activity, const Folders& folders, const Options& options) {
+  const std::string path = (std::filesystem::path(folders.game) / activity.program).string();
   std::error_code ignored;
   if (std::filesystem::is_regular_file(path, ignored) && ::access(path.c_str(), X_OK) == 0) {
     // The two quizzes are always ours; another program in place of one of
     // our own activities plugs in as a child process.
     const bool quiz = activity.entry == run_zunstate || activity.entry == run_landmark;
-    if (!quiz && !is_ours(path, activity.program)) return run_outside(path, activity, options);
+    if (!quiz && !is_ours(path, activity.program))
+      return run_outside(path, activity, folders, options);
     const int code = run_entry(activity.program, activity.entry, nullptr);
     if (ends_cycle(code)) return code;
     if (code != 0) return stopped(activity.program, code);
@@ -197,7 +204,8 @@ CycleEnd play_activity(const Activity& activity, const std::string& game, const 
   if (ends_cycle(code)) return code;
   if (!write_nothing_asked()) {
     std::fprintf(stderr, "zungeo: the game stopped: cannot write %s in %s: %s\n", handoff::kInDat,
-                 std::filesystem::current_path(ignored).c_str(), std::strerror(errno));
+                 std::filesystem::canonical(folders.hand_off, ignored).c_str(),
+                 std::strerror(errno));
     return kStatusStopped;
   }
   return kGoOn;
@@ -255,8 +263,9 @@ int run_cycle(const Folders& folders, const Options& options) {
   pc::keep_as_record(results_path(folders).c_str());
   // An activity that was under way when the game was cut off has left no
   // numbers of its own; the names it played for are still in out.dat.
+  const std::string underway = (std::filesystem::path(folders.hand_off) / kUnderwayFile).string();
   std::error_code ignored;
-  const bool cut_off = std::filesystem::remove(kUnderwayFile, ignored);
+  const bool cut_off = std::filesystem::remove(underway, ignored);
   const bool resume =
       options.resume && cut_off && std::filesystem::exists(pc::written_path(handoff::kOutDat));
   int code =
@@ -273,9 +282,9 @@ int run_cycle(const Folders& folders, const Options& options) {
     const bool named = read_names(score, error);
     if (!named) say_not_recorded(*activity, error);
     const InDatState before = look_at_in_dat();
-    pc::save_whole_file(kUnderwayFile, std::string(activity->label) + "\n");
-    if (const CycleEnd end = play_activity(*activity, folders.game, options)) return *end;
-    std::filesystem::remove(kUnderwayFile, ignored);
+    pc::save_whole_file(underway, std::string(activity->label) + "\n");
+    if (const CycleEnd end = play_activity(*activity, folders, options)) return *end;
+    std::filesystem::remove(underway, ignored);
     if (named) record(*activity, score, before, folders);
     code = run_menu("return", options);
   }

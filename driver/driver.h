@@ -31,7 +31,7 @@ struct Options {
 };
 
 // False with the reason in error for an unknown option or a bad value.
-// Relative paths are made absolute here, before the driver changes folder.
+// Relative paths are made absolute here, from the folder the driver started in.
 bool parse_options(int argc, char** argv, Options& options, std::string& error);
 // The usage, with the names of the colour sets.
 std::string usage_text();
@@ -76,10 +76,10 @@ struct Score {
   int right = 0, asked = 0;
 };
 
-// The names from out.dat of the current folder, as the game shows them;
+// The names from out.dat of the PC's play folder, as the game shows them;
 // false with the reason when it cannot be read. A missing name stays empty.
 bool read_names(Score& score, std::string& error);
-// The numbers from in.dat of the current folder, the same way.
+// The numbers from in.dat of the PC's play folder, the same way.
 bool read_numbers(Score& score, std::string& error);
 // A name's bytes as text the way the PC's characters show them, so that the
 // record is always UTF-8 and never holds a control character.
@@ -101,13 +101,13 @@ int print_results(const std::string& path);
 // ---------------------------------------------------------------------------
 // The cycle
 
-// Runs menu, activity, menu ... in the current folder (the hand-off folder)
+// Runs menu, activity, menu ... in the hand-off folder (the PC's play folder)
 // until the goodbye; the outside activities' programs are looked for in the
 // game folder, and each round goes into the play folder's record. Returns
 // the process's exit status.
 int run_cycle(const Folders& folders, const Options& options);
 
-// Stands in the play folder while an activity runs, so that a game cut off
+// Stands in the hand-off folder while an activity runs, so that a game cut off
 // during one (a closed page) can start again at the menu.
 constexpr const char* kUnderwayFile = "underway.dat";
 

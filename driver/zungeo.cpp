@@ -1,9 +1,5 @@
 // The driver's entry: the command line, the folders, then the cycle.
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 
@@ -46,11 +42,9 @@ int run_zungeo(int argc, char** argv) {
     std::fprintf(stderr, "zungeo: %s\n", error.c_str());
     return kStatusStopped;
   }
-  if (::chdir(folders.hand_off.c_str()) != 0) {
-    std::fprintf(stderr, "zungeo: cannot play in %s: %s\n", folders.hand_off.c_str(),
-                 std::strerror(errno));
-    return kStatusStopped;
-  }
+  // The programs' files are the hand-off folder's; the driver's own current
+  // folder stays where the player started it.
+  pc::set_play_folder(folders.hand_off);
   // What games cut off left half written is of no use to anyone.
   const std::string printouts = (std::filesystem::path(play) / pc::kPrintoutFolderName).string();
   pc::sweep_unfinished_files(folders.hand_off);

@@ -41,7 +41,7 @@ constexpr std::optional<int> activity_item_for_exit_code(int code) {
 std::string program_file_name(int item);
 
 // ---------------------------------------------------------------------------
-// The files, in the current folder
+// The files, in the PC's play folder
 
 inline constexpr const char* kOutDat = "out.dat";  // names and item: menu to activity
 inline constexpr const char* kInDat = "in.dat";    // right and asked: activity to menu
@@ -87,7 +87,7 @@ void keep_in_field(std::string_view word, char* field, std::size_t field_size);
 // A file as a program opens it (pc::dos_open), at most kReadLimit bytes;
 // false when it cannot be opened or read.
 bool read_program_file(const char* dos_name, std::string& bytes);
-// A file of the current folder alone (pc::written_path), at most kReadLimit
+// A file of the play folder alone (pc::written_path), at most kReadLimit
 // bytes; false with "cannot read NAME: REASON" in error.
 bool read_written_file(const char* dos_name, std::string& bytes, std::string& error);
 

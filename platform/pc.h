@@ -216,13 +216,23 @@ double seconds_since_midnight();
 double seconds_since_midnight_at_start();
 
 // ---------------------------------------------------------------------------
-// Files in the current directory
+// Files in the play folder
+
+// The folder that the programs' DOS file names are found and made in, and
+// where the PC's own relative paths (its ZUN_ files, the screenshots, the
+// printouts) lie, in place of the process's current folder, which the PC
+// never changes. Empty, as at the start: the current folder.
+void set_play_folder(const std::string& folder);
+// A host path of the PC's as the process opens it: a relative one lies in
+// the play folder.
+std::string in_play_folder(const std::string& path);
 
 // The host path that a DOS file name means: names ignore case, so an existing
 // file of any case is found; a name ending in ".exe" names the host program
-// file without the suffix. A name that names nothing yet is returned as given.
+// file without the suffix. A name that names nothing yet is returned as given,
+// in the play folder.
 std::string host_path(const char* dos_name);
-// The host path that a program writing the DOS name writes: in the current
+// The host path that a program writing the DOS name writes: in the play
 // folder only, never the data folder.
 std::string written_path(const char* dos_name);
 // Closes a file of dos_open; false when what was written could not be put
@@ -277,7 +287,7 @@ class DosFile {
 // written through. Until then the old file stands.
 DosFile dos_open(const char* dos_name, const char* mode);
 bool dos_delete(const char* dos_name);
-// Marks a host file (a path, absolute or from the current folder) as a
+// Marks a host file (a path, absolute or from the play folder) as a
 // record that only ever grows by whole lines added at its end. Where copies
 // of the folder share one storage (a page open in two tabs), each copy's
 // saves then add its new lines to the stored ones instead of replacing
@@ -379,11 +389,11 @@ bool set_machine_options(const MachineOptions& options, std::string* error = nul
 std::vector<std::string> colour_set_names();
 
 // A folder where files that a program opens for reading are also found when
-// its current folder lacks them: the game's own data, read-only, beside a
-// play folder that holds only the player's files. Empty for none.
+// the play folder lacks them: the game's own data, read-only, beside a play
+// folder that holds only the player's files. Empty for none.
 void set_data_folder(const std::string& folder);
 // Where the virtual printer puts its pages; empty for the folder of this
-// name in the current folder.
+// name in the play folder.
 constexpr const char* kPrintoutFolderName = "printouts";
 void set_printout_folder(const std::string& folder);
 

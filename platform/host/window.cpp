@@ -107,7 +107,7 @@ std::filesystem::path new_shot_path(const std::string& folder) {
   const std::filesystem::path base = folder.empty() ? "." : folder;
   std::filesystem::path path = base / (std::string(stamp) + ".png");
   std::error_code error;
-  for (int n = 2; std::filesystem::exists(path, error) && n < 1000; ++n) {
+  for (int n = 2; std::filesystem::exists(in_play_folder(path.string()), error) && n < 1000; ++n) {
     path = base / (std::string(stamp) + "-" + std::to_string(n) + ".png");
   }
   return path;
@@ -389,7 +389,9 @@ class WindowBackend : public Backend {
 
   void save_screenshot() {
     const std::filesystem::path path = new_shot_path(options_.shots_dir);
-    const bool saved = write_png(path.string(), shot_frame(render_frame(adapter_, colour_set())));
+    // The title names it as the player chose the folder.
+    const bool saved =
+        write_png(in_play_folder(path.string()), shot_frame(render_frame(adapter_, colour_set())));
     std::string notice;
     if (saved) {
       notice = std::string(kTitle) + " - screenshot saved as " + path.string();

@@ -2,8 +2,6 @@
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-
-#include "platform/machine/machine.h"
 #else
 #include <cairo-pdf.h>
 #include <cairo.h>
@@ -197,7 +195,7 @@ EM_JS(int, web_print_pages,
 
 // There is no PDF maker in a browser; the page's pictures are the printout.
 bool write_printout(const PrintedPages& pages, const std::string&, const std::string& png_base,
-                    std::string& error) {
+                    std::string& error, const std::string& raw_path) {
   std::vector<float> dots;
   dots.reserve(pages.dots.size() * 3);
   for (const PrintedDot& dot : pages.dots) {
@@ -208,7 +206,7 @@ bool write_printout(const PrintedPages& pages, const std::string&, const std::st
   if (!web_print_pages(dots.data(), static_cast<int>(pages.dots.size()),
                        std::max(1, pages.page_count), kPngWidth, kPngHeight, kPngDotsPerInch,
                        kDotDiameter, kInk[0], kInk[1], kInk[2], png_base.c_str(),
-                       machine().printout_path.c_str())) {
+                       raw_path.c_str())) {
     error = "the page could not show the printed page";
     return false;
   }
@@ -292,7 +290,7 @@ bool write_page_file(const std::string& path, Write write, std::string& error) {
 }  // namespace
 
 bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
-                    const std::string& png_base, std::string& error) {
+                    const std::string& png_base, std::string& error, const std::string&) {
   const int page_count = std::max(1, pages.page_count);
   const bool pdf_written = write_page_file(
       pdf_path,

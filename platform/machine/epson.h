@@ -76,9 +76,11 @@ PagePicture draw_page_picture(const PrintedPages& pages, int page);
 // Writes the pages as a PDF and each page as a PNG (base.png, base-2.png ...).
 // Returns false with a one-line reason in `error` when a file can't be written.
 // In a browser there is no PDF: the page draws each page, writes its PNG and
-// shows it to the player, and false means the page could not.
+// shows it to the player beside the raw file (raw_path, when there is one),
+// and false means the page could not.
 bool write_printout(const PrintedPages& pages, const std::string& pdf_path,
-                    const std::string& png_base, std::string& error);
+                    const std::string& png_base, std::string& error,
+                    const std::string& raw_path = "");
 
 // The file a printout written from stem is known by: its PDF, or in a
 // browser its first page's PNG.

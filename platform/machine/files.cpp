@@ -1,6 +1,6 @@
-// Files of the current directory with DOS's names: case is ignored, and a
-// program file name ending in .exe names the host program. Files opened for
-// reading are also found in the data folder when the current one lacks them.
+// Files of the play folder with DOS's names: case is ignored, and a program
+// file name ending in .exe names the host program. Files opened for reading
+// are also found in the data folder when the play folder lacks them.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -60,33 +60,14 @@ bool ends_with_exe(const std::string& name) {
   return name.size() > 4 && same_ignoring_case(name.substr(name.size() - 4), ".exe");
 }
 
-}  // namespace
-
-namespace {
-
-// The host path of a DOS name inside root ("" for the current folder), or
-// empty when nothing there has that name. Only the last part of the name
-// ignores case.
-std::string find_in(const std::string& root, const std::string& name) {
-  const std::size_t slash = name.find_last_of("/\\");
-  std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
-  for (char& c : folder) c = c == '\\' ? '/' : c;
-  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
-  if (base.empty()) return "";
-  const std::string prefix = root.empty() ? folder : root + "/" + folder;
-  if (std::string found = find_entry(prefix, base, false); !found.empty()) return prefix + found;
-  if (ends_with_exe(base)) {
-    const std::string program = find_entry(prefix, base.substr(0, base.size() - 4), true);
-    if (!program.empty()) return prefix + program;
-  }
-  return "";
+std::string joined(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  return folder.back() == '/' ? folder + name : folder + "/" + name;
 }
 
-// The host path in the current folder; a name that names nothing yet is
-// returned as given, so that writing creates it there.
-std::string written_path_of(const std::string& name) {
-  std::string found = find_in("", name);
-  return found.empty() ? name : found;
+// A DOS name from the root, which no play folder comes before.
+bool names_from_root(const std::string& name) {
+  return !name.empty() && (name[0] == '/' || name[0] == '\\');
 }
 
 bool opens_for_reading(const char* mode) {
@@ -95,28 +76,58 @@ bool opens_for_reading(const char* mode) {
 
 }  // namespace
 
-std::string written_path(const char* dos_name) { return dos_name ? written_path_of(dos_name) : ""; }
-
-// What the current folder lacks is looked for in the data folder, except
-// for names of their own folder (absolute ones).
-std::string host_path(const char* dos_name) {
-  if (!dos_name) return "";
-  const std::string name(dos_name);
-  if (std::string found = find_in("", name); !found.empty()) return found;
-  const std::string& data_folder = machine().data_folder;
-  if (!data_folder.empty() && !name.empty() && name[0] != '/' && name[0] != '\\') {
-    if (std::string found = find_in(data_folder, name); !found.empty()) return found;
-  }
-  return name;
+std::string Files::in_play_folder(const std::string& path) const {
+  if (path.empty() || path[0] == '/') return path;
+  return joined(play_folder_, path);
 }
 
-DosFile dos_open(const char* dos_name, const char* mode) {
+// Only the last part of the name ignores case.
+std::string Files::find_in(const std::string& root, const std::string& name) const {
+  const std::size_t slash = name.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? "" : name.substr(0, slash + 1);
+  for (char& c : folder) c = c == '\\' ? '/' : c;
+  const std::string base = slash == std::string::npos ? name : name.substr(slash + 1);
+  if (base.empty()) return "";
+  const std::string prefix = joined(root, folder);
+  if (std::string found = find_entry(prefix, base, false); !found.empty()) return prefix + found;
+  if (ends_with_exe(base)) {
+    const std::string program = find_entry(prefix, base.substr(0, base.size() - 4), true);
+    if (!program.empty()) return prefix + program;
+  }
+  return "";
+}
+
+// A name that names nothing yet is given in the play folder as it stands,
+// so that writing creates it there.
+std::string Files::write_path(const std::string& name) const {
+  const bool from_root = names_from_root(name);
+  std::string found = find_in(from_root ? "" : play_folder_, name);
+  if (!found.empty()) return found;
+  return from_root ? name : in_play_folder(name);
+}
+
+// What the play folder lacks is looked for in the data folder, except for
+// names from the root.
+std::string Files::read_path(const std::string& name) const {
+  if (names_from_root(name)) {
+    std::string found = find_in("", name);
+    return found.empty() ? name : found;
+  }
+  if (std::string found = find_in(play_folder_, name); !found.empty()) return found;
+  if (!data_folder_.empty() && !name.empty()) {
+    if (std::string found = find_in(in_play_folder(data_folder_), name); !found.empty())
+      return found;
+  }
+  return in_play_folder(name);
+}
+
+DosFile Files::open(const char* dos_name, const char* mode) {
   if (!dos_name || !mode) return DosFile();
   if (opens_for_reading(mode)) {
-    return DosFile(stream_of(open_regular_file(host_path(dos_name), O_RDONLY, true), mode));
+    return DosFile(stream_of(open_regular_file(read_path(dos_name), O_RDONLY, true), mode));
   }
   // Writing never reaches into the data folder: the game's own files stay as they are.
-  const std::string path = written_path_of(dos_name);
+  const std::string path = write_path(dos_name);
   // A folder is no file, as on DOS, and one of the player's is never replaced.
   std::error_code ignored;
   if (std::filesystem::is_directory(std::filesystem::symlink_status(path, ignored))) {
@@ -137,27 +148,21 @@ DosFile dos_open(const char* dos_name, const char* mode) {
     abandon_whole_file(whole);
     return DosFile();
   }
-  machine().files_being_written.emplace_back(file, whole);
+  being_written_.emplace_back(file, whole);
   return DosFile(file);
 }
 
-namespace {
-
-// The file's place among those being written, or nullopt for a file read.
-std::optional<WholeFile> take_file_being_written(std::FILE* file) {
-  auto& written = machine().files_being_written;
-  for (auto it = written.begin(); it != written.end(); ++it) {
+std::optional<WholeFile> Files::take_file_being_written(std::FILE* file) {
+  for (auto it = being_written_.begin(); it != being_written_.end(); ++it) {
     if (it->first != file) continue;
     WholeFile whole = it->second;
-    written.erase(it);
+    being_written_.erase(it);
     return whole;
   }
   return std::nullopt;
 }
 
-}  // namespace
-
-bool dos_close(std::FILE* file) {
+bool Files::close(std::FILE* file) {
   if (!file) return false;
   std::optional<WholeFile> whole = take_file_being_written(file);
   if (!whole) return std::fclose(file) == 0;
@@ -183,7 +188,7 @@ bool dos_close(std::FILE* file) {
   return finish_whole_file(*whole);
 }
 
-void dos_discard(std::FILE* file) {
+void Files::discard(std::FILE* file) {
   if (!file) return;
   std::optional<WholeFile> whole = take_file_being_written(file);
   // Unlinked before the stream closes: nothing it still holds is put anywhere.
@@ -191,13 +196,18 @@ void dos_discard(std::FILE* file) {
   std::fclose(file);
 }
 
-void discard_open_files() {
-  // The streams stay their holders' to close; what they wrote goes nowhere.
-  for (auto& [file, whole] : machine().files_being_written) {
+void Files::drop_open_files() {
+  for (auto& [file, whole] : being_written_) {
     if (whole.fd < 0) continue;
     ::unlink(whole.temporary.c_str());
     whole.fd = -1;
   }
+}
+
+bool Files::remove(const char* dos_name) const {
+  if (!dos_name) return false;
+  // As on DOS, a folder is never deleted in place of a file.
+  return ::unlink(write_path(dos_name).c_str()) == 0;
 }
 
 std::FILE* stream_of(int fd, const char* mode) {
@@ -207,17 +217,36 @@ std::FILE* stream_of(int fd, const char* mode) {
   return file;
 }
 
-bool dos_delete(const char* dos_name) {
-  if (!dos_name) return false;
-  // As on DOS, a folder is never deleted in place of a file.
-  return ::unlink(written_path_of(dos_name).c_str()) == 0;
+// ---------------------------------------------------------------------------
+// The DOS file calls, on the machine's files
+
+std::string host_path(const char* dos_name) {
+  return dos_name ? machine().files.read_path(dos_name) : "";
 }
 
-void set_data_folder(const std::string& folder) { machine().data_folder = folder; }
+std::string written_path(const char* dos_name) {
+  return dos_name ? machine().files.write_path(dos_name) : "";
+}
+
+DosFile dos_open(const char* dos_name, const char* mode) {
+  return machine().files.open(dos_name, mode);
+}
+
+bool dos_close(std::FILE* file) { return machine().files.close(file); }
+
+void dos_discard(std::FILE* file) { machine().files.discard(file); }
+
+bool dos_delete(const char* dos_name) { return machine().files.remove(dos_name); }
+
+void set_play_folder(const std::string& folder) { machine().files.set_play_folder(folder); }
+
+std::string in_play_folder(const std::string& path) { return machine().files.in_play_folder(path); }
+
+void set_data_folder(const std::string& folder) { machine().files.set_data_folder(folder); }
 
 void keep_as_record(const char* name) {
 #ifdef __EMSCRIPTEN__
-  web_keep_record(name);
+  web_keep_record(in_play_folder(name ? name : "").c_str());
 #else
   (void)name;
 #endif

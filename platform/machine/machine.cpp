@@ -71,8 +71,10 @@ GivenOptions& given_options() {
   return given;
 }
 
-bool read_key_script(const std::string& path, std::vector<ScriptItem>& items, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
+// Reads the script at opened_path, which the player named path.
+bool read_key_script(const std::string& path, const std::string& opened_path,
+                     std::vector<ScriptItem>& items, std::string& error) {
+  std::ifstream in(opened_path, std::ios::binary);
   std::stringstream text;
   text << in.rdbuf();
   if (!in) {
@@ -157,11 +159,11 @@ bool configure(Machine& m, bool allow_window) {
   }
 
   if (const char* printer = std::getenv("ZUN_PRINTER"); printer && *printer) {
-    m.printer_env_path = printer;
+    m.printer.set_destination(printer);
   }
-  if (!options.printer_path.empty()) m.printer_env_path = options.printer_path;
+  if (!options.printer_path.empty()) m.printer.set_destination(options.printer_path);
   if (const char* log = std::getenv("ZUN_SOUND_LOG"); log && *log) {
-    m.sound_log = std::fopen(log, "w");
+    m.sound_log = std::fopen(m.files.in_play_folder(log).c_str(), "w");
     if (!m.sound_log) {
       std::fprintf(stderr, "zun: cannot write the sound log %s\n", log);
       return false;
@@ -171,7 +173,7 @@ bool configure(Machine& m, bool allow_window) {
     m.script = given.script;
   } else if (const char* keys = std::getenv("ZUN_KEYS"); keys && *keys) {
     std::string error;
-    if (!read_key_script(keys, m.script, error)) {
+    if (!read_key_script(keys, m.files.in_play_folder(keys), m.script, error)) {
       std::fprintf(stderr, "zun: %s\n", error.c_str());
       return false;
     }
@@ -198,8 +200,9 @@ void end_program(Machine& m) {
     m.vectors[kUserTimerVector] = bios_do_nothing;
   }
   speaker_off_at_end();
-  close_printer();
-  discard_open_files();
+  m.printer.end_program();
+  // What the program left open for writing is dropped, as a cut-off write.
+  m.files.drop_open_files();
   std::fflush(stdout);
 }
 
@@ -209,7 +212,6 @@ Machine::~Machine() {
   // A process that ends without run_program's own end still shows its last words.
   if (!capture && !transcript_line.empty()) std::fprintf(stdout, "%s\n", transcript_line.c_str());
   if (sound_log) std::fclose(sound_log);
-  if (printer_file) std::fclose(printer_file);
 }
 
 Machine& machine() {
@@ -269,7 +271,8 @@ bool set_machine_options(const MachineOptions& options, std::string* error) {
   }
   if (!options.keys_file.empty()) {
     std::string reason;
-    if (!read_key_script(options.keys_file, given.script, reason)) return refuse(reason);
+    if (!read_key_script(options.keys_file, options.keys_file, given.script, reason))
+      return refuse(reason);
   }
   if (!options.shots_dir.empty()) {
     std::error_code failed;

@@ -11,7 +11,8 @@
 #include <vector>
 
 #include "platform/host/backend.h"
-#include "platform/machine/epson.h"
+#include "platform/machine/files.h"
+#include "platform/machine/printer.h"
 #include "platform/pc.h"
 
 namespace pc {
@@ -90,22 +91,8 @@ struct Machine {
   std::string transcript_line;
   bool transcript_after_cr = false;
 
-  std::string printer_env_path;
-  std::string printouts_dir;  // where the pages go; empty: printouts in the current folder
-  std::FILE* printer_file = nullptr;
-  std::string printout_path;  // this run's printouts/*.prn, to be turned into pages
-  bool printer_failed = false;
-  // The printout being sent: its bytes since the last one was complete, and
-  // whether they hold more than resets. Each complete one is put on paper.
-  PrinterReader printer_reader;
-  std::vector<uint8_t> printout_bytes;
-  bool printout_has_content = false;
-  int printouts_this_run = 0;
-  std::vector<std::string> printouts_made;  // as printout_file names them, oldest first
-
-  std::string data_folder;  // where files opened for reading are also found
-  // Files a program opened for writing, put in place when it closes them.
-  std::vector<std::pair<std::FILE*, WholeFile>> files_being_written;
+  Files files;
+  Printer printer{files};
 
   ~Machine();
 };
@@ -145,12 +132,6 @@ void play_due_tones(double ms);
 
 // Screen and files
 uint32_t adapter_pixel_colour(const Adapter& adapter, int pixel_value);
-void close_printer();
-// A stream on an open descriptor, which it then owns; null (and the
-// descriptor closed) when there is none.
-std::FILE* stream_of(int fd, const char* mode);
-// Drops the files a program left open for writing, as a cut-off write.
-void discard_open_files();
 // Clears the adapter as a mode set does.
 void clear_adapter(Adapter& adapter, int mode);
 

@@ -1,5 +1,7 @@
 // DOS handle 4: the printer's byte stream goes to a host file, and the
 // virtual printer puts each printout on paper as soon as it is complete.
+#include "platform/machine/printer.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -8,17 +10,10 @@
 #include <filesystem>
 #include <optional>
 
-#include "platform/machine/epson.h"
 #include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
-
-// The printouts folder: the machine's choice, else printouts in the current folder.
-std::string printout_folder() {
-  const std::string& chosen = machine().printouts_dir;
-  return chosen.empty() ? kPrintoutFolderName : chosen;
-}
 
 bool stem_taken(const std::string& stem) {
   std::error_code ignored;
@@ -32,8 +27,7 @@ bool stem_taken(const std::string& stem) {
 // raw file or a page of an earlier printout (whose second page is NAME-2.png).
 // Empty, with errno, when the folder is not one of the player's own: a link
 // there would send the pages wherever it points.
-std::string new_printout_stem() {
-  const std::string folder = printout_folder();
+std::string new_printout_stem_in(const std::string& folder) {
   std::error_code ignored;
   const std::filesystem::file_status status = std::filesystem::symlink_status(folder, ignored);
   if (!std::filesystem::is_directory(status)) {
@@ -56,8 +50,7 @@ std::string new_printout_stem() {
 // that refuses it) a game prints all the same.
 class PrintoutsLock {
  public:
-  PrintoutsLock() {
-    const std::string folder = printout_folder();
+  explicit PrintoutsLock(const std::string& folder) {
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
     if (!std::filesystem::is_directory(std::filesystem::symlink_status(folder, ignored))) return;
@@ -81,28 +74,40 @@ std::FILE* open_raw_file(const std::string& path, bool own) {
   return stream_of(open_regular_file(path, O_WRONLY | O_CREAT | O_EXCL, false), "ab");
 }
 
-std::FILE* printer_file() {
-  Machine& m = machine();
-  if (m.printer_file || m.printer_failed) return m.printer_file;
-  const bool own = m.printer_env_path.empty();
+}  // namespace
+
+Printer::~Printer() {
+  if (raw_) std::fclose(raw_);
+}
+
+// The machine's choice, else printouts in the play folder.
+std::string Printer::printouts_folder() const {
+  return files_.in_play_folder(printouts_folder_.empty() ? kPrintoutFolderName : printouts_folder_);
+}
+
+std::string Printer::new_printout_stem() const { return new_printout_stem_in(printouts_folder()); }
+
+std::FILE* Printer::raw_file() {
+  if (raw_ || failed_) return raw_;
+  const bool own = destination_.empty();
   std::optional<PrintoutsLock> lock;
-  if (own) lock.emplace();
+  if (own) lock.emplace(printouts_folder());
   const std::string stem = own ? new_printout_stem() : "";
-  const std::string path =
-      own ? (stem.empty() ? printout_folder() : stem + ".prn") : m.printer_env_path;
-  if (own && !stem.empty()) m.printout_path = path;
-  m.printer_file = own && stem.empty() ? nullptr : open_raw_file(path, own);
-  if (!m.printer_file) {
-    m.printer_failed = true;
+  const std::string path = own ? (stem.empty() ? printouts_folder() : stem + ".prn") : destination_;
+  if (own && !stem.empty()) raw_path_ = path;
+  if (!own) raw_ = open_raw_file(files_.in_play_folder(destination_), false);
+  if (own && !stem.empty()) raw_ = open_raw_file(path, true);
+  if (!raw_) {
+    failed_ = true;
     std::fprintf(stderr, "zun: cannot write to the printer file %s: %s\n", path.c_str(),
                  file_error_text(errno).c_str());
   }
-  return m.printer_file;
+  return raw_;
 }
 
-bool write_raw(const uint8_t* bytes, std::size_t count) {
+bool Printer::write_raw(const uint8_t* bytes, std::size_t count) {
   if (count == 0) return true;
-  std::FILE* file = printer_file();
+  std::FILE* file = raw_file();
   if (!file) return false;
   const bool written = std::fwrite(bytes, 1, count, file) == count;
   return std::fflush(file) == 0 && written;
@@ -110,74 +115,74 @@ bool write_raw(const uint8_t* bytes, std::size_t count) {
 
 // The first printout of a run is named after its raw file; later ones of the
 // same run get names of their own.
-std::string next_page_stem() {
-  Machine& m = machine();
-  const bool first = m.printouts_this_run++ == 0;
-  if (first && !m.printout_path.empty())
-    return m.printout_path.substr(0, m.printout_path.size() - 4);
+std::string Printer::next_page_stem() {
+  const bool first = printouts_this_run_++ == 0;
+  if (first && !raw_path_.empty()) return raw_path_.substr(0, raw_path_.size() - 4);
   return new_printout_stem();
 }
 
-void put_on_paper() {
-  Machine& m = machine();
-  const bool wanted = m.printout_has_content;
+void Printer::put_on_paper() {
+  const bool wanted = printout_has_content_;
   std::vector<uint8_t> stream;
-  stream.swap(m.printout_bytes);
-  m.printout_has_content = false;
+  stream.swap(printout_bytes_);
+  printout_has_content_ = false;
   if (!wanted) return;
-  const PrintoutsLock lock;
+  const PrintoutsLock lock(printouts_folder());
   const std::string stem = next_page_stem();
   std::string error;
-  if (!write_printout(lay_out_printout(stream), stem + ".pdf", stem, error)) {
+  if (!write_printout(lay_out_printout(stream), stem + ".pdf", stem, error, raw_path_)) {
     std::fprintf(stderr, "zun: the printout could not be saved: %s\n", error.c_str());
     return;
   }
   std::error_code ignored;
   const std::filesystem::path made = std::filesystem::absolute(printout_file(stem), ignored);
-  m.printouts_made.push_back(made.empty() ? printout_file(stem) : made.string());
+  made_.push_back(made.empty() ? printout_file(stem) : made.string());
 }
 
-}  // namespace
-
-bool printer_write(const uint8_t* bytes, std::size_t count) {
+bool Printer::write(const uint8_t* bytes, std::size_t count) {
   if (count == 0) return true;
   if (!bytes) return false;
-  Machine& m = machine();
-  // A printer destination of the player's own gets the bytes and nothing else.
-  if (!m.printer_env_path.empty()) return write_raw(bytes, count);
+  if (!destination_.empty()) return write_raw(bytes, count);
   std::size_t sent = 0;
   for (std::size_t i = 0; i < count; ++i) {
-    const PrinterAction action = read_printer_byte(m.printer_reader, bytes[i]).action;
+    const PrinterAction action = read_printer_byte(reader_, bytes[i]).action;
     if (action != PrinterAction::none && action != PrinterAction::reset)
-      m.printout_has_content = true;
-    if (!ends_printout(action) || !m.printout_has_content) continue;
+      printout_has_content_ = true;
+    if (!ends_printout(action) || !printout_has_content_) continue;
     // The raw bytes are safe on disk before their page is made.
     if (!write_raw(bytes + sent, i + 1 - sent)) return false;
-    m.printout_bytes.insert(m.printout_bytes.end(), bytes + sent, bytes + i + 1);
+    printout_bytes_.insert(printout_bytes_.end(), bytes + sent, bytes + i + 1);
     sent = i + 1;
     put_on_paper();
   }
   if (!write_raw(bytes + sent, count - sent)) return false;
-  m.printout_bytes.insert(m.printout_bytes.end(), bytes + sent, bytes + count);
+  printout_bytes_.insert(printout_bytes_.end(), bytes + sent, bytes + count);
   return true;
 }
 
-void set_printout_folder(const std::string& folder) { machine().printouts_dir = folder; }
-
-std::vector<std::string> printouts_made() { return machine().printouts_made; }
-
-void close_printer() {
-  Machine& m = machine();
-  // What a program sent without ending it is put on paper when it ends.
-  if (m.printer_file != nullptr && !m.printout_path.empty()) put_on_paper();
-  if (m.printer_file) std::fclose(m.printer_file);
-  m.printer_file = nullptr;
-  m.printer_failed = false;
-  m.printout_path.clear();
-  m.printer_reader = PrinterReader{};
-  m.printout_bytes.clear();
-  m.printout_has_content = false;
-  m.printouts_this_run = 0;
+void Printer::end_program() {
+  if (raw_ != nullptr && !raw_path_.empty()) put_on_paper();
+  if (raw_) std::fclose(raw_);
+  raw_ = nullptr;
+  failed_ = false;
+  raw_path_.clear();
+  reader_ = PrinterReader{};
+  printout_bytes_.clear();
+  printout_has_content_ = false;
+  printouts_this_run_ = 0;
 }
+
+// ---------------------------------------------------------------------------
+// The printer calls, on the machine's printer
+
+bool printer_write(const uint8_t* bytes, std::size_t count) {
+  return machine().printer.write(bytes, count);
+}
+
+void set_printout_folder(const std::string& folder) {
+  machine().printer.set_printouts_folder(folder);
+}
+
+std::vector<std::string> printouts_made() { return machine().printer.printouts_made(); }
 
 }  // namespace pc

@@ -86,7 +86,7 @@ bool parse_seconds(const std::string& text, double& seconds) {
 std::string directive_text(const std::string& body) { return "{" + body + "}"; }
 
 std::filesystem::path shot_path(const std::string& name) {
-  const std::filesystem::path folder(machine().shots_dir);
+  const std::filesystem::path folder(machine().files.in_play_folder(machine().shots_dir));
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   return folder / name;

@@ -313,6 +313,44 @@ TEST_F(Zungeo, AnOutsideActivityPlugsIn) {
   EXPECT_FALSE(contains(run.out, kDiskettePrompt)) << "the menu finds the program file";
 }
 
+// The driver plays in the play folder without going there: a relative --dir
+// is taken from where it was started, the game's files all land in the play
+// folder, an outside activity runs there, and the driver's own current
+// folder keeps nothing.
+TEST_F(Zungeo, ThePlayFolderIsNeverTheDriversCurrentFolder) {
+  write_program(
+      game_ / "chronal",
+      "#!/bin/sh\n[ -f out.dat ] || exit 9\npwd -P > activity_cwd.txt\n"
+      "readlink /proc/$PPID/cwd > driver_cwd.txt\nprintf ' 4 \\r\\n 9 \\r\\n' > in.dat\n");
+  work_.write("keys.txt",
+              kNames + "{down}{down}{down}{enter}" + kPrintout + "{shot menu}" + kGoodbyeItem);
+  const RunResult run = run_program(game_ / "zungeo", work_.path(),
+                                    {"--headless", "--keys", "keys.txt", "--dir", "mine"},
+                                    {{"ZUN_CLOCK", "09:30:00"}, {"ZUN_SOUND_LOG", "sound.log"}});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  const fs::path play = fs::canonical(work_ / "mine");
+  EXPECT_EQ(lines_of(slurp(play / "activity_cwd.txt")), std::vector<std::string>{play.string()});
+  EXPECT_EQ(lines_of(slurp(play / "driver_cwd.txt")),
+            std::vector<std::string>{fs::canonical(work_.path()).string()});
+  EXPECT_EQ(lines_of(slurp(play / "results.csv")).size(), 2u);
+  EXPECT_EQ(slurp(play / "out.dat"), "Ann\r\nLee\r\n5\r\n");
+  EXPECT_EQ(slurp(play / "in.dat"), " 4 \r\n 9 \r\n");
+  EXPECT_TRUE(fs::exists(play / "menu.png"));
+  EXPECT_TRUE(fs::exists(play / "sound.log"));
+  std::size_t pdfs = 0;
+  for (const auto& entry : fs::directory_iterator(play / "printouts"))
+    pdfs += entry.path().extension() == ".pdf";
+  EXPECT_EQ(pdfs, 1u);
+  EXPECT_TRUE(
+      contains(run.out, "zungeo: the printed certificate is in " + play.string() + "/printouts/"))
+      << run.out;
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(work_.path()))
+    left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"keys.txt", "mine"}));
+}
+
 TEST_F(Zungeo, AFailingProgramStopsTheGame) {
   struct Case {
     const char* name;

@@ -115,6 +115,72 @@ TEST_F(FilesTest, ExeNamesTheHostProgramWithoutTheSuffix) {
   EXPECT_TRUE(file);
 }
 
+// The play folder takes the place of the current folder for every DOS name
+// and every relative path of the PC's; an unset one is the current folder.
+TEST_F(FilesTest, NamesResolveInThePlayFolderNotTheCurrentOne) {
+  fs::create_directory("play");
+  write("play/OUT.DAT", "play's");
+  write("play/zunstate", "program");
+  write("OUT.DAT", "current's");
+  write("gone.dat", "current's");
+  ::setenv("ZUN_PRINTER", "printer.prn", 1);
+  ASSERT_TRUE(pc::testing::reset_from_environment());
+  const std::string play = (folder_ / "play").string();
+  pc::set_play_folder(play);
+
+  const struct {
+    const char* dos_name;
+    std::string read, written;
+  } cases[] = {
+      {"out.dat", play + "/OUT.DAT", play + "/OUT.DAT"},
+      {"ZUNSTATE.EXE", play + "/zunstate", play + "/zunstate"},
+      {"new.dat", play + "/new.dat", play + "/new.dat"},
+      {"gone.dat", play + "/gone.dat", play + "/gone.dat"},
+      {"/abs/x.dat", "/abs/x.dat", "/abs/x.dat"},
+      {"", "", ""},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(pc::host_path(c.dos_name), c.read) << c.dos_name;
+    EXPECT_EQ(pc::written_path(c.dos_name), c.written) << c.dos_name;
+  }
+  EXPECT_EQ(pc::in_play_folder("shots"), play + "/shots");
+  EXPECT_EQ(pc::in_play_folder("/tmp"), "/tmp");
+
+  pc::DosFile file = pc::dos_open("Out.Dat", "rb");
+  ASSERT_TRUE(file);
+  char text[16] = {};
+  std::fread(text, 1, sizeof text - 1, file.get());
+  file.close();
+  EXPECT_EQ(std::string(text), "play's");
+  EXPECT_FALSE(pc::dos_open("gone.dat", "rb"));
+  file = pc::dos_open("in.dat", "wb");
+  ASSERT_TRUE(file);
+  EXPECT_TRUE(file.close());
+  EXPECT_TRUE(fs::exists("play/in.dat"));
+  EXPECT_FALSE(fs::exists("in.dat"));
+  EXPECT_TRUE(pc::dos_delete("out.dat"));
+  EXPECT_FALSE(fs::exists("play/OUT.DAT"));
+  EXPECT_FALSE(pc::dos_delete("gone.dat"));
+  EXPECT_EQ(read("OUT.DAT"), "current's");
+
+  // The printer's own destination, given relative, and its printouts.
+  EXPECT_TRUE(print("x"));
+  EXPECT_EQ(read("play/printer.prn"), "x");
+  EXPECT_FALSE(fs::exists("printer.prn"));
+  ::unsetenv("ZUN_PRINTER");
+  pc::testing::reset();
+  pc::set_play_folder(play);
+  EXPECT_EQ(pc::run_program(0, nullptr, [](int, char**) { return print("y\x0C") ? 0 : 1; }), 0);
+  EXPECT_EQ(pc::printouts_made().size(), 1u);
+  EXPECT_TRUE(fs::exists("play/printouts"));
+  EXPECT_FALSE(fs::exists("printouts"));
+
+  pc::set_play_folder("");
+  EXPECT_EQ(pc::host_path("out.dat"), "OUT.DAT");
+  EXPECT_EQ(pc::written_path("new.dat"), "new.dat");
+  EXPECT_EQ(pc::in_play_folder("shots"), "shots");
+}
+
 TEST_F(FilesTest, PrinterAppendsToZunPrinterExactly) {
   write("printer.prn", "before|");
   ::setenv("ZUN_PRINTER", (folder_ / "printer.prn").c_str(), 1);
