@@ -100,42 +100,42 @@ void teletype(uint8_t code) {
 }
 
 void transcript_emit_line() {
-  Machine& m = machine();
-  m.transcript_line += '\n';
-  if (m.capture) {
-    m.captured_transcript += m.transcript_line;
+  Transcript& transcript = machine().console.transcript;
+  transcript.line += '\n';
+  if (transcript.kept_in_memory) {
+    transcript.kept += transcript.line;
   } else {
-    std::fwrite(m.transcript_line.data(), 1, m.transcript_line.size(), stdout);
+    std::fwrite(transcript.line.data(), 1, transcript.line.size(), stdout);
     std::fflush(stdout);
   }
-  m.transcript_line.clear();
+  transcript.line.clear();
 }
 
 // The transcript keeps what a reader would see: line feeds and carriage
 // returns make one line end, a backspace or a cursor left takes back the
 // character before it (left, blank, left is how programs erase one).
 void transcript_put(uint8_t code) {
-  Machine& m = machine();
-  const bool after_cr = m.transcript_after_cr;
-  m.transcript_after_cr = false;
+  Transcript& transcript = machine().console.transcript;
+  const bool after_cr = transcript.after_cr;
+  transcript.after_cr = false;
   switch (code) {
     case 7:
       return;
     case 8:
     case kCursorLeft:
-      if (!m.transcript_line.empty()) m.transcript_line.pop_back();
+      if (!transcript.line.empty()) transcript.line.pop_back();
       return;
     case 10:
       if (!after_cr) transcript_emit_line();
       return;
     case 13:
-      if (!m.transcript_line.empty()) {
+      if (!transcript.line.empty()) {
         transcript_emit_line();
-        m.transcript_after_cr = true;
+        transcript.after_cr = true;
       }
       return;
     default:
-      m.transcript_line += static_cast<char>(code);
+      transcript.line += static_cast<char>(code);
   }
 }
 
@@ -200,44 +200,28 @@ std::string read_console_line() {
 // Skips blanks and line ends, reading new lines as needed, until the reader
 // stands on something.
 void skip_blanks_reading_lines() {
-  Machine& m = machine();
+  ConsoleInput& input = machine().console.input;
   for (;;) {
-    while (m.input_position < m.input_line.size() && is_blank(m.input_line[m.input_position])) {
-      ++m.input_position;
+    while (input.position < input.line.size() && is_blank(input.line[input.position])) {
+      ++input.position;
     }
-    if (m.input_position < m.input_line.size()) return;
-    m.input_line = read_console_line() + '\n';
-    m.input_position = 0;
+    if (input.position < input.line.size()) return;
+    input.line = read_console_line() + '\n';
+    input.position = 0;
   }
 }
 
 }  // namespace
 
+void reset_console_input() { machine().console.input = ConsoleInput{}; }
+
 void transcript_end_line() {
-  Machine& m = machine();
-  if (!m.transcript_line.empty()) transcript_emit_line();
-  m.transcript_after_cr = false;
+  Transcript& transcript = machine().console.transcript;
+  if (!transcript.line.empty()) transcript_emit_line();
+  transcript.after_cr = false;
 }
 
-void sound_bell() {
-  Machine& m = machine();
-  const uint8_t saved_port61 = m.port61;
-  const int saved_divisor = m.channel2_divisor;
-  const int saved_access = m.channel2_access;
-  const bool saved_expect_high = m.channel2_expect_high;
-  const uint8_t saved_low = m.channel2_low;
-  port_out(kPortTimerMode, kTimer2SquareWave);
-  port_out(kPortTimer2Data, kBellDivisor & 0xFF);
-  port_out(kPortTimer2Data, kBellDivisor >> 8);
-  port_out(kPortSpeakerGate, saved_port61 | kSpeakerGateBits);
-  spend_micros(kBellMicros);
-  // The tone that the bell interrupted goes on as it was.
-  m.channel2_divisor = saved_divisor;
-  m.channel2_access = saved_access;
-  m.channel2_expect_high = saved_expect_high;
-  m.channel2_low = saved_low;
-  port_out(kPortSpeakerGate, saved_port61);
-}
+void sound_bell() { sound_over(kBellDivisor, kBellMicros); }
 
 void console_put_char(char c) {
   const uint8_t code = static_cast<uint8_t>(c);
@@ -281,39 +265,39 @@ void console_printf(const char* format, ...) {
 }
 
 int console_read_key() {
-  Machine& m = machine();
-  if (m.pending_scan_code >= 0) {
-    const int scan = m.pending_scan_code;
-    m.pending_scan_code = -1;
+  ConsoleInput& input = machine().console.input;
+  if (input.pending_scan_code >= 0) {
+    const int scan = input.pending_scan_code;
+    input.pending_scan_code = -1;
     return scan;
   }
   const uint16_t key = bios_read_key();
   if ((key & 0xFF) == 0) {
-    m.pending_scan_code = key >> 8;
+    input.pending_scan_code = key >> 8;
     return 0;
   }
   return key & 0xFF;
 }
 
 std::string console_read_word() {
-  Machine& m = machine();
+  ConsoleInput& input = machine().console.input;
   skip_blanks_reading_lines();
-  const std::size_t start = m.input_position;
-  while (m.input_position < m.input_line.size() && !is_blank(m.input_line[m.input_position])) {
-    ++m.input_position;
+  const std::size_t start = input.position;
+  while (input.position < input.line.size() && !is_blank(input.line[input.position])) {
+    ++input.position;
   }
-  return m.input_line.substr(start, m.input_position - start);
+  return input.line.substr(start, input.position - start);
 }
 
 bool console_read_int(int& value) {
-  Machine& m = machine();
+  ConsoleInput& input = machine().console.input;
   skip_blanks_reading_lines();
-  const char* start = m.input_line.c_str() + m.input_position;
+  const char* start = input.line.c_str() + input.position;
   char* end = nullptr;
   errno = 0;
   const long number = std::strtol(start, &end, 0);
   if (end == start) return false;
-  m.input_position += static_cast<std::size_t>(end - start);
+  input.position += static_cast<std::size_t>(end - start);
   value = static_cast<int>(number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : number);
   return true;
 }

@@ -9,24 +9,16 @@ namespace {
 constexpr double kKeyboardLookMs = 0.1;
 constexpr double kScriptIdleLimitMs = 60000.0;
 
-bool take_key(uint16_t& key) {
-  Machine& m = machine();
-  if (m.key_count == 0) return false;
-  key = m.keys[m.key_head];
-  m.key_head = (m.key_head + 1) % kKeyboardBufferSize;
-  --m.key_count;
-  return true;
-}
-
 void end_if_script_idle() {
   Machine& m = machine();
-  if (!m.headless || m.script_position < m.script.size()) return;
+  KeyScript& script = m.script;
+  if (!m.headless || script.position < script.items.size()) return;
   const double now = program_now_ms();
-  if (m.idle_since_ms < 0) {
-    m.idle_since_ms = now;
+  if (script.idle_since_ms < 0) {
+    script.idle_since_ms = now;
     return;
   }
-  if (now - m.idle_since_ms < kScriptIdleLimitMs) return;
+  if (now - script.idle_since_ms < kScriptIdleLimitMs) return;
   transcript_end_line();
   std::fprintf(stderr,
                "zun: the key script is used up and the program waited 60 seconds for a key; "
@@ -39,8 +31,8 @@ void keyboard_look() {
   Machine& m = machine();
   if (!m.headless) m.backend->poll_events();
   deliver_script(true);
-  if (m.drop_beep_pending) {
-    m.drop_beep_pending = false;
+  if (m.keyboard.drop_beep_pending) {
+    m.keyboard.drop_beep_pending = false;
     sound_bell();
   }
   end_if_script_idle();
@@ -49,36 +41,38 @@ void keyboard_look() {
 
 }  // namespace
 
-void reset_console_input() {
-  Machine& m = machine();
-  m.pending_scan_code = -1;
-  m.input_line.clear();
-  m.input_position = 0;
+bool KeyBuffer::put(uint16_t key) {
+  if (count_ == kKeyboardBufferSize) return false;
+  keys_[(head_ + count_) % kKeyboardBufferSize] = key;
+  ++count_;
+  return true;
+}
+
+bool KeyBuffer::take(uint16_t& key) {
+  if (count_ == 0) return false;
+  key = keys_[head_];
+  head_ = (head_ + 1) % kKeyboardBufferSize;
+  --count_;
+  return true;
 }
 
 bool push_key(uint16_t key) {
-  Machine& m = machine();
-  if (m.key_count == kKeyboardBufferSize) {
-    // The beep waits for the program's next look: keys may come from inside
-    // the backend, where time cannot pass.
-    m.drop_beep_pending = true;
-    return false;
-  }
-  m.keys[(m.key_head + m.key_count) % kKeyboardBufferSize] = key;
-  ++m.key_count;
-  return true;
+  Keyboard& keyboard = machine().keyboard;
+  if (keyboard.buffer.put(key)) return true;
+  keyboard.drop_beep_pending = true;
+  return false;
 }
 
 bool bios_key_waiting() {
   keyboard_look();
-  return machine().key_count > 0;
+  return machine().keyboard.buffer.count() > 0;
 }
 
 uint16_t bios_read_key() {
   for (;;) {
     keyboard_look();
     uint16_t key = 0;
-    if (take_key(key)) return key;
+    if (machine().keyboard.buffer.take(key)) return key;
     halt_until_key();
   }
 }

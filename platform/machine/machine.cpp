@@ -1,20 +1,17 @@
-// The machine as a whole: setting it up from the environment, running a
-// program, the two clocks, letting time pass, the timer interrupt.
+// The machine as a whole: setting it up from the driver's options and the
+// environment, running a program, the program's clock, and letting time pass
+// across the devices.
+#include "platform/machine/machine.h"
+
 #include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
-
-#include "platform/machine/machine.h"
 
 namespace pc {
 namespace {
 
-constexpr double kTickMs = 1000.0 / kTimerHz;
 // Above this much charged time that the real clock has not yet caught up
 // with, a window waits so that frames and keys keep coming.
 constexpr double kWindowCatchUpMs = 2.0;
@@ -27,65 +24,12 @@ std::unique_ptr<Machine>& machine_slot() {
   return slot;
 }
 
-void bios_do_nothing() {}
-
-void install_default_vectors(Machine& m) {
-  for (InterruptHandler& vector : m.vectors) vector = bios_do_nothing;
-}
-
 std::unique_ptr<Machine> new_headless_machine() {
   auto m = std::make_unique<Machine>();
   m->backend = make_headless_backend(0);
   m->headless = true;
-  install_default_vectors(*m);
   clear_adapter(m->adapter, 3);
   return m;
-}
-
-bool parse_clock(const char* text, double& seconds) {
-  int h = 0, m = 0, s = 0;
-  char extra = 0;
-  if (std::sscanf(text, "%d:%d:%d%c", &h, &m, &s, &extra) != 3) return false;
-  if (h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
-  seconds = h * 3600.0 + m * 60.0 + s;
-  return true;
-}
-
-double real_seconds_since_midnight() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
-  std::tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + local.tm_sec + now.tv_nsec / 1e9;
-}
-
-// What a driver chose before the first program, checked.
-struct GivenOptions {
-  MachineOptions options;
-  std::vector<ScriptItem> script;  // options.keys_file, read
-  WindowOptions window;
-};
-
-GivenOptions& given_options() {
-  static GivenOptions given;
-  return given;
-}
-
-// Reads the script at opened_path, which the player named path.
-bool read_key_script(const std::string& path, const std::string& opened_path,
-                     std::vector<ScriptItem>& items, std::string& error) {
-  std::ifstream in(opened_path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  if (!in) {
-    error = "cannot read the key script " + path;
-    return false;
-  }
-  if (!parse_key_script(text.str(), items, error)) {
-    error = "key script " + path + ": " + error;
-    return false;
-  }
-  return true;
 }
 
 const char* signal_name(int number) {
@@ -122,15 +66,15 @@ void end_if_stopped() {
 // Reads the ZUN_ variables into m, where the given options do not say;
 // false (with the message given) when a program must not start.
 bool configure(Machine& m, bool allow_window) {
-  const GivenOptions& given = given_options();
+  const GivenOptions& given = m.given;
   const MachineOptions& options = given.options;
   const char* headless = std::getenv("ZUN_HEADLESS");
   m.headless = true;
-  if (const char* shots = std::getenv("ZUN_SHOTS"); shots && *shots) m.shots_dir = shots;
-  if (!options.shots_dir.empty()) m.shots_dir = options.shots_dir;
+  if (const char* shots = std::getenv("ZUN_SHOTS"); shots && *shots) m.script.shots_dir = shots;
+  if (!options.shots_dir.empty()) m.script.shots_dir = options.shots_dir;
   if (allow_window && !options.headless && !(headless && std::string(headless) == "1")) {
     WindowOptions window_options = given.window;
-    window_options.shots_dir = m.shots_dir;
+    window_options.shots_dir = m.script.shots_dir;
     std::unique_ptr<Backend> window = make_window_backend(window_options);
     if (window) {
       m.backend = std::move(window);
@@ -143,37 +87,28 @@ bool configure(Machine& m, bool allow_window) {
     if (std::unique_ptr<Backend> page = make_headless_page_backend(given.window))
       m.backend = std::move(page);
   }
-  m.clock_origin_ms = m.backend->now_ms();
-  m.charged_until_ms = m.clock_origin_ms;
-  m.program_start_ms = m.clock_origin_ms;
-  m.last_arrival_ms = m.clock_origin_ms;
-
-  m.start_of_day_seconds = 12 * 3600.0;
-  if (!m.headless) {
-    m.start_of_day_seconds = real_seconds_since_midnight();
-  } else if (const char* clock = std::getenv("ZUN_CLOCK")) {
-    if (!parse_clock(clock, m.start_of_day_seconds)) {
-      std::fprintf(stderr, "zun: ZUN_CLOCK must be HH:MM:SS, not \"%s\"\n", clock);
-      return false;
-    }
-  }
+  const double start_ms = m.backend->now_ms();
+  m.charged_until_ms = start_ms;
+  m.program_start_ms = start_ms;
+  m.script.last_arrival_ms = start_ms;
+  if (!start_clock(m.clock, start_ms, m.headless)) return false;
 
   if (const char* printer = std::getenv("ZUN_PRINTER"); printer && *printer) {
     m.printer.set_destination(printer);
   }
   if (!options.printer_path.empty()) m.printer.set_destination(options.printer_path);
   if (const char* log = std::getenv("ZUN_SOUND_LOG"); log && *log) {
-    m.sound_log = std::fopen(m.files.in_play_folder(log).c_str(), "w");
-    if (!m.sound_log) {
+    m.speaker.log.file = std::fopen(m.files.in_play_folder(log).c_str(), "w");
+    if (!m.speaker.log.file) {
       std::fprintf(stderr, "zun: cannot write the sound log %s\n", log);
       return false;
     }
   }
   if (!options.keys_file.empty()) {
-    m.script = given.script;
+    m.script.items = given.script;
   } else if (const char* keys = std::getenv("ZUN_KEYS"); keys && *keys) {
     std::string error;
-    if (!read_key_script(keys, m.files.in_play_folder(keys), m.script, error)) {
+    if (!read_key_script(keys, m.files.in_play_folder(keys), m.script.items, error)) {
       std::fprintf(stderr, "zun: %s\n", error.c_str());
       return false;
     }
@@ -183,21 +118,20 @@ bool configure(Machine& m, bool allow_window) {
 
 void start_program(Machine& m) {
   m.program_start_ms = machine_now_ms();
-  m.ticks_fired = 0;
-  install_default_vectors(m);
+  m.timer.restart();
   // Keys typed ahead stay in the BIOS buffer for the next program, as on
   // the PC; only the program's own console input starts afresh.
   reset_console_input();
-  m.idle_since_ms = -1;
+  m.script.idle_since_ms = -1;
   reset_speaker();
   set_video_mode(3);
 }
 
 void end_program(Machine& m) {
   transcript_end_line();
-  if (m.vectors[kUserTimerVector] != bios_do_nothing) {
+  if (m.timer.user_timer_hooked()) {
     std::fprintf(stderr, "warning: interrupt 1Ch still hooked at program end\n");
-    m.vectors[kUserTimerVector] = bios_do_nothing;
+    m.timer.unhook_user_timer();
   }
   speaker_off_at_end();
   m.printer.end_program();
@@ -210,8 +144,9 @@ void end_program(Machine& m) {
 
 Machine::~Machine() {
   // A process that ends without run_program's own end still shows its last words.
-  if (!capture && !transcript_line.empty()) std::fprintf(stdout, "%s\n", transcript_line.c_str());
-  if (sound_log) std::fclose(sound_log);
+  const Transcript& transcript = console.transcript;
+  if (!transcript.kept_in_memory && !transcript.line.empty())
+    std::fprintf(stdout, "%s\n", transcript.line.c_str());
 }
 
 Machine& machine() {
@@ -250,8 +185,8 @@ bool set_machine_options(const MachineOptions& options, std::string* error) {
     if (error) *error = reason;
     return false;
   };
-  const std::unique_ptr<Machine>& slot = machine_slot();
-  if (slot && slot->environment_read && !slot->capture) {
+  Machine& m = machine();
+  if (m.environment_read && !m.capture) {
     return refuse("the machine options are set before the first program runs");
   }
   GivenOptions given;
@@ -286,7 +221,7 @@ bool set_machine_options(const MachineOptions& options, std::string* error) {
   given.window.fill = options.fill;
   given.window.mute = options.mute;
   given.window.volume = options.volume < 0 ? 100 : options.volume;
-  given_options() = std::move(given);
+  m.given = std::move(given);
   return true;
 }
 
@@ -305,47 +240,12 @@ long milliseconds_since_start() { return static_cast<long>(std::floor(program_no
 
 namespace {
 
-double time_of_day() {
-  Machine& m = machine();
-  m.passages_at_clock_read = m.time_passages;
-  const double seconds = m.start_of_day_seconds + (machine_now_ms() - m.clock_origin_ms) / 1000.0;
-  return std::fmod(seconds, 86400.0);
-}
-
-}  // namespace
-
-double seconds_since_midnight() {
-  Machine& m = machine();
-  // Read again with nothing in between, the clock is being polled: waiting
-  // for the next interrupt is what lets a virtual clock move at all.
-  if (!m.in_interrupt && m.time_passages == m.passages_at_clock_read) halt();
-  return time_of_day();
-}
-
-double seconds_since_midnight_at_start() { return time_of_day(); }
-
-namespace {
-
 double next_tick_ms() {
-  Machine& m = machine();
-  return m.program_start_ms + static_cast<double>(m.ticks_fired + 1) * kTickMs;
+  const Machine& m = machine();
+  return m.timer.next_tick_ms(m.program_start_ms);
 }
 
-void fire_tick() {
-  Machine& m = machine();
-  ++m.ticks_fired;
-  if (m.in_interrupt) return;  // a handler that lets time pass does not nest
-  InterruptHandler handler = m.vectors[kUserTimerVector];
-  if (!handler) return;
-  m.in_interrupt = true;
-  try {
-    handler();
-  } catch (...) {
-    m.in_interrupt = false;
-    throw;
-  }
-  m.in_interrupt = false;
-}
+void fire_tick() { machine().timer.fire_tick(); }
 
 void backend_wait(double ms) {
   Machine& m = machine();
@@ -387,7 +287,7 @@ void charge_ms(double ms) {
   Machine& m = machine();
   if (!(ms > 0)) return;
   end_if_stopped();
-  ++m.time_passages;
+  ++m.clock.time_passages;
   const double real_now = m.backend->now_ms();
   if (m.headless) {  // every charge is virtual time at once
     pass_time_to(real_now + ms);
@@ -432,7 +332,7 @@ void wait_for_event(double target) {
 void halt() {
   Machine& m = machine();
   end_if_stopped();
-  ++m.time_passages;
+  ++m.clock.time_passages;
   const double target = next_event_ms();
   if (m.headless) {
     m.backend->present(m.adapter);  // only a page shows it
@@ -449,7 +349,7 @@ void halt_until_key() {
     return;
   }
   end_if_stopped();
-  ++m.time_passages;
+  ++m.clock.time_passages;
   // Nothing the program does can run while it waits for a key, so the ticks
   // of the wait are fired together when it ends: a page or a window then
   // wakes for keys, tones and script items, not 18 times a second.
@@ -459,25 +359,20 @@ void halt_until_key() {
 }
 
 // ---------------------------------------------------------------------------
-// Interrupt vectors
-
-InterruptHandler get_interrupt_vector(int number) { return machine().vectors[number & 0xFF]; }
-
-void set_interrupt_vector(int number, InterruptHandler handler) {
-  machine().vectors[number & 0xFF] = handler;
-}
-
-InterruptHandler bios_default_handler(int) { return bios_do_nothing; }
-
-// ---------------------------------------------------------------------------
 
 namespace testing {
 
 void reset() {
-  machine_slot() = new_headless_machine();
+  std::unique_ptr<Machine>& slot = machine_slot();
+  // What a driver chose stays chosen, as for a process's next program.
+  GivenOptions given = slot ? std::move(slot->given) : GivenOptions{};
+  slot = new_headless_machine();
   Machine& m = machine();
+  m.given = std::move(given);
   m.environment_read = true;
   m.capture = true;
+  m.console.transcript.kept_in_memory = true;
+  m.speaker.log.kept_in_memory = true;
 }
 
 void use_window_backend(std::unique_ptr<Backend> backend) {
@@ -501,19 +396,19 @@ bool set_key_script(const std::string& script, std::string* error) {
     if (error) *error = message;
     return false;
   }
-  m.script = std::move(items);
-  m.script_position = 0;
-  m.last_arrival_ms = machine_now_ms();
-  m.idle_since_ms = -1;
+  m.script.items = std::move(items);
+  m.script.position = 0;
+  m.script.last_arrival_ms = machine_now_ms();
+  m.script.idle_since_ms = -1;
   return true;
 }
 
 std::string transcript() {
   Machine& m = machine();
-  return m.captured_transcript + m.transcript_line;
+  return m.console.transcript.kept + m.console.transcript.line;
 }
 
-std::string sound_log() { return machine().captured_sound_log; }
+std::string sound_log() { return machine().speaker.log.kept; }
 
 }  // namespace testing
 

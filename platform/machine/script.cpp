@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <sstream>
 
 #include "platform/machine/machine.h"
 
@@ -86,7 +88,7 @@ bool parse_seconds(const std::string& text, double& seconds) {
 std::string directive_text(const std::string& body) { return "{" + body + "}"; }
 
 std::filesystem::path shot_path(const std::string& name) {
-  const std::filesystem::path folder(machine().files.in_play_folder(machine().shots_dir));
+  const std::filesystem::path folder(machine().files.in_play_folder(machine().script.shots_dir));
   std::error_code ignored;
   std::filesystem::create_directories(folder, ignored);
   return folder / name;
@@ -246,12 +248,28 @@ bool parse_key_script(const std::string& text, std::vector<ScriptItem>& items, s
   return true;
 }
 
+bool read_key_script(const std::string& path, const std::string& opened_path,
+                     std::vector<ScriptItem>& items, std::string& error) {
+  std::ifstream in(opened_path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  if (!in) {
+    error = "cannot read the key script " + path;
+    return false;
+  }
+  if (!parse_key_script(text.str(), items, error)) {
+    error = "key script " + path + ": " + error;
+    return false;
+  }
+  return true;
+}
+
 double next_timed_script_ms() {
-  const Machine& m = machine();
-  if (m.delivering || m.script_position >= m.script.size()) return kNever;
-  const ScriptItem& item = m.script[m.script_position];
+  const KeyScript& script = machine().script;
+  if (script.delivering || script.position >= script.items.size()) return kNever;
+  const ScriptItem& item = script.items[script.position];
   if (item.wait_ms < 0) return kNever;
-  return m.last_arrival_ms + item.wait_ms;
+  return script.last_arrival_ms + item.wait_ms;
 }
 
 // An item with a wait arrives at its time whatever the program does; one
@@ -259,26 +277,27 @@ double next_timed_script_ms() {
 // directive right after another is carried out at the same moment.
 void deliver_script(bool looking) {
   Machine& m = machine();
-  if (m.delivering) return;
-  m.delivering = true;
+  KeyScript& script = m.script;
+  if (script.delivering) return;
+  script.delivering = true;
   bool after_directive = false;
-  while (m.script_position < m.script.size()) {
-    const ScriptItem& item = m.script[m.script_position];
+  while (script.position < script.items.size()) {
+    const ScriptItem& item = script.items[script.position];
     const bool directive = item.kind != ScriptItem::Kind::key;
     if (item.wait_ms >= 0) {
-      const double due = m.last_arrival_ms + item.wait_ms;
+      const double due = script.last_arrival_ms + item.wait_ms;
       if (machine_now_ms() < due) break;
-      m.last_arrival_ms = due;
+      script.last_arrival_ms = due;
     } else {
-      const bool program_waits = looking && m.key_count == 0;
+      const bool program_waits = looking && m.keyboard.buffer.count() == 0;
       if (!program_waits && !(directive && after_directive)) break;
-      m.last_arrival_ms = machine_now_ms();
+      script.last_arrival_ms = machine_now_ms();
     }
-    ++m.script_position;
+    ++script.position;
     carry_out(item);
     after_directive = directive;
   }
-  m.delivering = false;
+  script.delivering = false;
 }
 
 }  // namespace pc
