@@ -1,12 +1,13 @@
 // What the speaker's sound costs: the processor time to render a second of
 // audio, as the window's sound card asks for it (10 ms buffers at 48 kHz),
-// for a steady tone, a busy tune and silence.
+// for steady tones (each edge of the wave costs a band-limited step, so
+// higher tones cost more), a busy tune and silence.
 #include <chrono>
 #include <cstdio>
 #include <vector>
 
-#include "platform/pc.h"
 #include "platform/host/speaker_model.h"
+#include "platform/pc.h"
 
 namespace {
 
@@ -17,7 +18,7 @@ constexpr double kSeconds = 120;
 struct Case {
   const char* label;
   double note_ms;  // a change this often; 0: one change at the start
-  bool silent;
+  int first;       // the divisor at the start; 0: silence
 };
 
 // Microseconds of processor time per second of audio. The changes reach
@@ -26,7 +27,7 @@ double measure(const Case& c, float& sink) {
   static const int kTune[] = {2711, 2415, 2152, 1809, 0, 1612, 1436};
   constexpr int kTuneLength = sizeof kTune / sizeof kTune[0];
   pc::SpeakerModel model = pc::make_speaker_model(kRate);
-  std::vector<pc::SpeakerChange> changes = {{0, c.silent ? 0 : kTune[0]}};
+  std::vector<pc::SpeakerChange> changes = {{0, c.first}};
   std::vector<float> buffer(kBufferSamples);
   const double buffer_ms = kBufferSamples * 1000.0 / kRate;
   const double total_ms = kSeconds * 1000.0;
@@ -51,10 +52,9 @@ double measure(const Case& c, float& sink) {
 
 int main() {
   const Case cases[] = {
-      {"steady 440 Hz tone", 0, false},
-      {"tune, a note every 125 ms", 125, false},
-      {"tune, a change every 5 ms", 5, false},
-      {"silence", 0, true},
+      {"steady 440 Hz tone", 0, 2711},        {"steady 1000 Hz tone", 0, 1193},
+      {"steady 4 kHz tone", 0, 298},          {"tune, a note every 125 ms", 125, 2711},
+      {"tune, a change every 5 ms", 5, 2711}, {"silence", 0, 0},
   };
   float sink = 0;
   std::printf("speaker model, %.0f Hz, %d-sample buffers, %.0f s of audio each\n", kRate,
