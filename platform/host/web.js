@@ -9,7 +9,8 @@ var zunWeb = {
   node: null,
   buffer: 0,
   shots: {},
-  playFolder: '/player',
+  // The page's folder for the player's files, kept in the page's storage.
+  playFolder: Module['playFolder'] || null,
   storage: false,  // the play folder is loaded from the page's storage and saved to it
   unsaved: false,
   saving: false,
@@ -36,29 +37,17 @@ var zunWeb = {
 (function () {
   // In node the command line is the program's own.
   if (typeof location === 'undefined') return;
-  var params = new URLSearchParams(location.search);
-  var script = params.get('keys');
-  Module['arguments'] = Module['arguments'] || [];
-  // The player's files live in the page's own storage, kept across loads.
-  Module['arguments'].push('--dir', zunWeb.playFolder);
-  // A page reloaded during an activity starts again at the menu.
-  Module['arguments'].push('--resume');
-  if (script !== null) Module['arguments'].push('--keys', '/keys.txt');
-  var mute = params.get('mute') !== null;
-  if (mute) Module['arguments'].push('--mute');
-  // As the headless PC everywhere: the clock virtual from ?clock= (12:00:00
-  // unless given), so that a key script plays exactly as it does natively.
-  if (params.get('headless') !== null) Module['arguments'].push('--headless');
-  var clock = params.get('clock');
+  // The headless PC's clock starts at ?clock= (12:00:00 unless given), so
+  // that a key script plays exactly as it does natively.
+  var clock = new URLSearchParams(location.search).get('clock');
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['ZUN_SHOTS'] = '/shots';
     if (clock !== null) ENV['ZUN_CLOCK'] = clock;
     FS.mkdir('/shots');
-    if (script !== null) FS.writeFile('/keys.txt', script);
     zunWeb.openStorage();
     zunWeb.loadSettings();
-    if (mute) zunWeb.settings.mute = true;  // for this visit only
+    if (Module['muteThisVisit']) zunWeb.settings.mute = true;  // not kept
   });
   if (typeof window === 'undefined') return;
   window.zunShots = [];
@@ -94,6 +83,10 @@ zunWeb.allowSound = function () {
 // program starts. Without storage the folder is the page's memory: the game
 // plays and says its files will not be kept.
 zunWeb.openStorage = function () {
+  if (!zunWeb.playFolder) {
+    zunWeb.storageRefused();
+    return;
+  }
   FS.mkdir(zunWeb.playFolder);
   zunWeb.watchWrites();
   var Storage;

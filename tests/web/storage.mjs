@@ -118,7 +118,8 @@ try {
   // certificate, Bob does not. A third tab finds both lines and Ann's
   // printout.
   const tabs = await browser.createIncognitoBrowserContext();
-  // The page's script sets Module; the hold is added to it as it is set.
+  // The page's script sets Module; the hold is added to it as it is set,
+  // once, beside what the page runs before the game.
   const holdGame = () => {
     let module;
     Object.defineProperty(window, 'Module', {
@@ -126,10 +127,12 @@ try {
       get: () => module,
       set: (value) => {
         module = value;
-        module.preRun = [() => {
+        if (module.testHold) return;
+        module.testHold = true;
+        (module.preRun = module.preRun || []).push(() => {
           addRunDependency('test-hold');
           window.zunGo = () => removeRunDependency('test-hold');
-        }];
+        });
       },
     });
   };
