@@ -454,6 +454,42 @@ zunWeb.offerSettings = function (names, colours, mute, volume) {
   if (Module['showSettings']) Module['showSettings'](names, {colours: colours, mute: mute, volume: volume});
 };
 
+// A canvas as a PNG file, by the browser's own encoder: toDataURL, which
+// unlike toBlob has the file written before the program goes on. Its bytes,
+// or null when the browser gives no PNG.
+zunWeb.writeCanvasPng = function (canvas, path) {
+  var url = canvas.toDataURL('image/png');
+  var prefix = 'data:image/png;base64,';
+  if (url.indexOf(prefix) !== 0) return null;
+  var bytes = zunWeb.textToBytes(atob(url.substring(prefix.length)));
+  FS.writeFile(path, bytes);
+  return bytes;
+};
+
+// The PC's pixels (0xRRGGBB words, row by row) as a PNG file, for the
+// screenshots; false when there is no page to encode it or it cannot be
+// written.
+zunWeb.writePng = function (path, pixels, width, height) {
+  if (typeof document === 'undefined') return false;
+  try {
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d');
+    var image = context.createImageData(width, height);
+    for (var i = 0; i < pixels.length; ++i) {
+      image.data[4 * i] = pixels[i] >>> 16 & 255;
+      image.data[4 * i + 1] = pixels[i] >>> 8 & 255;
+      image.data[4 * i + 2] = pixels[i] & 255;
+      image.data[4 * i + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+    return zunWeb.writeCanvasPng(canvas, path) !== null;
+  } catch (e) {
+    return false;
+  }
+};
+
 // Puts a printout on paper in the page: each page drawn on a canvas as the
 // native page maker draws it, written beside the raw file as base.png,
 // base-2.png ..., and handed to the page's Module.showPrintout with the raw
@@ -482,14 +518,9 @@ zunWeb.printPages = function (p) {
         context.arc(x, y, radius, 0, 2 * Math.PI);
       }
       context.fill();
-      var url = canvas.toDataURL('image/png');
-      var prefix = 'data:image/png;base64,';
-      if (url.indexOf(prefix) !== 0) return false;
-      var text = atob(url.substring(prefix.length));
-      var bytes = new Uint8Array(text.length);
-      for (var j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
       var path = page === 0 ? p.base + '.png' : p.base + '-' + (page + 1) + '.png';
-      FS.writeFile(path, bytes);
+      var bytes = zunWeb.writeCanvasPng(canvas, path);
+      if (!bytes) return false;
       pages.push({path: path, png: bytes, width: p.width, height: p.height});
     }
   } catch (e) {
