@@ -101,7 +101,8 @@ bool ends_with(const std::string& text, const std::string& end) {
 }
 
 // The build knows the data files only from the list, so what would be
-// written must be exactly what it names besides the scripts' pictures.
+// written must be exactly what it names besides the scripts' pictures
+// (choices: [data-file-list]).
 void check_data_file_list(const Sources& sources) {
   const std::vector<std::string> listed = read_data_file_list(sources.dir);
   const Origin list{sources.dir + "/" + kDataFileList, 0};

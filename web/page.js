@@ -19,7 +19,7 @@ var Module = {
 // How the page starts the game: the player's files in the kept folder; a
 // page reloaded during an activity starts again at the menu; and from the
 // address, a key script (?keys=), no sound for this visit (?mute) and the
-// headless PC (?headless).
+// headless PC (?headless). choices: [page-starts-game]
 (function () {
   var params = new URLSearchParams(location.search);
   var script = params.get('keys');

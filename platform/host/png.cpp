@@ -19,7 +19,8 @@ namespace pc {
 #ifdef __EMSCRIPTEN__
 namespace {
 
-// The browser build has no libpng: the page's own encoder writes the file.
+// The browser build has no libpng: the page's own encoder writes the file
+// (choices: [web-shot-png]).
 EM_JS(int, web_write_png, (const char* path, const uint32_t* pixels, int width, int height), {
   if (typeof zunWeb == "undefined" || !zunWeb.writePng) return 0;
   var words = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);

@@ -521,7 +521,8 @@ TEST(GameData, EveryListedDataFileIsInTheGameFolder) {
 }
 
 // The build installs and packs the files that data_files.txt names, so the
-// compiler writes exactly those and each script's picture, or nothing.
+// compiler writes exactly those and each script's picture, or nothing
+// (choices: [data-file-list]).
 TEST(GameData, TheDataFileListIsExactlyWhatTheCompilerWrites) {
   {
     const SourceCopy copy;

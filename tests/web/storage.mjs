@@ -35,7 +35,7 @@ function check(name, ok, detail) {
 }
 
 // The page's merge of a results file: what the tab had in common with the
-// storage, what it has now and what is stored now.
+// storage, what it has now and what is stored now (choices: [results-merge]).
 const webJs = {Module: {}};
 vm.runInNewContext(fs.readFileSync(new URL('../../platform/host/web.js', import.meta.url),
                                    'utf8'), webJs);
