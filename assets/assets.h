@@ -136,10 +136,18 @@ MapPicture draw_map(const std::string& assets_dir);
 std::vector<std::vector<int>> find_neighbours(const std::string& assets_dir);
 void write_neighbours(const std::string& assets_dir, const std::string& path);
 
+// The game folder's data files besides NAME.cpr for each picture script, as
+// assets_dir/data_files.txt lists them one a line ('#' starts a comment
+// line); the build reads the same list.
+constexpr char kDataFileList[] = "data_files.txt";
+std::vector<std::string> read_data_file_list(const std::string& assets_dir);
+
 // Builds every data file of the game folder into out_dir and a list of the
 // files, pieces and placements into manifest (when not empty); writes the
 // map's region bytes (one a pixel, 0 or the state's number 1 to 48) to
-// map_regions when not empty. Returns the number of files written.
+// map_regions when not empty. Fails, before writing anything, unless the
+// files it would write are exactly the listed ones and the scripts' own.
+// Returns the number of files written.
 int build_game_files(const Sources& sources, const std::string& out_dir,
                      const std::string& manifest, const std::string& map_regions = "");
 

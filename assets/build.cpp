@@ -1,5 +1,6 @@
 // Writing the game files: each picture through the library's own encoder,
 // the map through its screen-image writer.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -95,10 +96,42 @@ constexpr DataFile kDataFiles[] = {
     {kPictureFile, write_landmarks},
 };
 
+bool ends_with(const std::string& text, const std::string& end) {
+  return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// The build knows the data files only from the list, so what would be
+// written must be exactly what it names besides the scripts' pictures
+// (choices: [data-file-list]).
+void check_data_file_list(const Sources& sources) {
+  const std::vector<std::string> listed = read_data_file_list(sources.dir);
+  const Origin list{sources.dir + "/" + kDataFileList, 0};
+  std::vector<std::string> besides_scripts;
+  for (const Picture& picture : sources.pictures) {
+    const std::string name = picture.name + ".cpr";
+    const bool script = ends_with(picture.file, ".draw");
+    const bool in_list = std::find(listed.begin(), listed.end(), name) != listed.end();
+    if (script && in_list) fail(list, "lists " + name + ", which its picture script gives");
+    if (!script) besides_scripts.push_back(name);
+  }
+  for (const DataFile& file : kDataFiles) besides_scripts.push_back(file.name);
+  for (const std::string& name : besides_scripts) {
+    if (std::find(listed.begin(), listed.end(), name) == listed.end()) {
+      fail(list, "does not list " + name + ", which the compiler writes");
+    }
+  }
+  for (const std::string& name : listed) {
+    if (std::find(besides_scripts.begin(), besides_scripts.end(), name) == besides_scripts.end()) {
+      fail(list, "lists " + name + ", which the compiler does not write");
+    }
+  }
+}
+
 }  // namespace
 
 int build_game_files(const Sources& sources, const std::string& out_dir,
                      const std::string& manifest, const std::string& map_regions) {
+  check_data_file_list(sources);
   std::error_code error;
   std::filesystem::create_directories(out_dir, error);
   if (error) fail({out_dir, 0}, "cannot be made: " + error.message());

@@ -226,10 +226,11 @@ Canvas load_map(const std::string& game_dir) {
   std::ifstream in(path, std::ios::binary);
   std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
                              std::istreambuf_iterator<char>());
-  if (bytes.size() != 7 + static_cast<size_t>(picture::kScreenImageBytes)) {
+  if (bytes.size() !=
+      pc::kScreenImageHeaderBytes + static_cast<size_t>(picture::kScreenImageBytes)) {
     fail({path, 0}, "missing or not a screen-image file: build the game files first");
   }
-  return unpack_picture(bytes.data() + 7);
+  return unpack_picture(bytes.data() + pc::kScreenImageHeaderBytes);
 }
 
 // The map as the quiz shows it: the black corner, then the red sea.

@@ -633,6 +633,25 @@ const Piece* find_piece(const Sources& sources, const std::string& picture, cons
   return nullptr;
 }
 
+std::vector<std::string> read_data_file_list(const std::string& assets_dir) {
+  const std::string file = assets_dir + "/" + kDataFileList;
+  const std::vector<std::string> lines = read_lines(file);
+  std::vector<std::string> names;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    const std::string& name = lines[i];
+    const Origin here{file, static_cast<int>(i + 1)};
+    if (name.empty() || name[0] == '#') continue;
+    if (name.find_first_of("/\\ \t") != std::string::npos) {
+      fail(here, "\"" + name + "\" is not a file name of the game folder");
+    }
+    if (std::find(names.begin(), names.end(), name) != names.end()) {
+      fail(here, name + " is listed twice");
+    }
+    names.push_back(name);
+  }
+  return names;
+}
+
 Sources load_sources(const std::string& assets_dir) {
   Sources sources;
   sources.dir = assets_dir;

@@ -111,9 +111,9 @@ constexpr const char* kLockFile = "zungeo.lock";
 constexpr const char* kOtherGamesFolder = "games";
 constexpr int kMostGames = 99;
 
-// Takes the folder's lock, which the system lets go when the process ends
-// however it ends. A folder whose file system has no locks is taken as it
-// is. False when another game holds it, or its lock file cannot be had.
+// Takes the folder's lock (choices: [play-folder-lock]), which the system
+// lets go when the process ends however it ends. A folder whose file system has no locks is taken
+// as it is. False when another game holds it, or its lock file cannot be had.
 bool claim_folder(const fs::path& folder) {
   const int fd = pc::open_regular_file((folder / kLockFile).string(), O_RDWR | O_CREAT, false);
   if (fd < 0) return false;

@@ -60,7 +60,7 @@ bool read_numbers(Score& score, std::string& error) {
 }
 
 // A spreadsheet takes a cell that starts with one of these for a formula,
-// which a name from out.dat must never become.
+// which a name from out.dat must never become (choices: [formula-guard]).
 bool reads_as_formula(const std::string& text) {
   return !text.empty() && std::string("=+-@\t\r").find(text.front()) != std::string::npos;
 }

@@ -9,7 +9,7 @@ const char* const kQuestionTable[kQuestionRows] = {
     "Glacier National Park and Billings are in, Montana",
     "The Snake River and Idaho Falls are in, Idaho",
     "Great Salt Lake and Provo are in, Utah",
-    "The Grand Canyon and Tucson are in, Arizona",
+    "The Grand Canyon and Tucson are in, Arizona",  // choices: [tucson]
     "Albuquerque and the Carlsbad Caverns are in, New Mexico",
     "Pueblo and Pike's Peak are in, Colorado",
     "Laramie and the Bighorn Mountains are in, Wyoming",
@@ -32,7 +32,7 @@ const char* const kQuestionTable[kQuestionRows] = {
     "Dayton and Lake Erie are in, Ohio",
     "Mammoth Cave and Lexington are in, Kentucky",
     "The Everglades and Miami are in, Florida",
-    "Savannah and Macon are in, Georgia",
+    "Savannah and Macon are in, Georgia",  // choices: [savannah]
     "Fort Sumter and Charleston are in, South Carolina",
     "Cape Hatteras and Charlotte are in, North Carolina",
     "The Potomac River and Roanoke are in, Virginia",

@@ -11,16 +11,18 @@
 
 #include <cstdint>
 
+#include "platform/pc.h"
+
 namespace picture {
 
 // ---------------------------------------------------------------------------
 // Screen mode and picture buffers
 
-constexpr int kPictureBufferBytes = 16392;  // one picture buffer block
-constexpr int kScreenImageBytes = 16384;    // the interlaced image
-constexpr int kPictureRowBytes = 16000;     // 200 rows of 80 bytes
-constexpr int kScreenRows = 200;
-constexpr int kRowBytes = 80;
+constexpr int kPictureBufferBytes = 16392;                 // one picture buffer block
+constexpr int kScreenImageBytes = pc::kScreenMemoryBytes;  // the interlaced image
+constexpr int kScreenRows = pc::kScreenHeight;
+constexpr int kRowBytes = pc::kScreenRowBytes;
+constexpr int kPictureRowBytes = kScreenRows * kRowBytes;  // its rows without the gaps
 
 extern uint8_t* screen_row_table[kScreenRows];
 extern uint16_t picture_row_table[kScreenRows];

@@ -11,7 +11,29 @@ var Module = {
   showSettings: function (names, now) { showSettings(names, now); },
   // A printout as pictures of its pages; false when the page cannot show it.
   showPrintout: function (printout) { return showPrintout(printout); },
+  // The folder the game keeps the player's files in, which the page's
+  // storage keeps across loads.
+  playFolder: '/player',
 };
+
+// How the page starts the game: the player's files in the kept folder; a
+// page reloaded during an activity starts again at the menu; and from the
+// address, a key script (?keys=), no sound for this visit (?mute) and the
+// headless PC (?headless). choices: [page-starts-game]
+(function () {
+  var params = new URLSearchParams(location.search);
+  var script = params.get('keys');
+  var args = ['--dir', Module.playFolder, '--resume'];
+  if (script !== null) args.push('--keys', '/keys.txt');
+  Module.muteThisVisit = params.get('mute') !== null;
+  if (Module.muteThisVisit) args.push('--mute');
+  if (params.get('headless') !== null) args.push('--headless');
+  Module.arguments = args;
+  Module.preRun = Module.preRun || [];
+  Module.preRun.push(function () {
+    if (script !== null) Module.FS.writeFile('/keys.txt', script);
+  });
+})();
 // The game ends by unwinding with its exit status: that is no error.
 function isGameEnd(error) { return !!error && error.name === 'ExitStatus'; }
 var stoppedWithError = false;

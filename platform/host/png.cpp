@@ -1,10 +1,10 @@
 // Frames as RGB PNG files.
-#ifndef __EMSCRIPTEN__
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <png.h>
 #endif
 
-#include <algorithm>
-#include <array>
 #include <cerrno>
 #include <csetjmp>
 #include <cstdint>
@@ -17,36 +17,15 @@
 namespace pc {
 
 #ifdef __EMSCRIPTEN__
-// The browser build has no libpng: the pixels go in uncompressed deflate
-// blocks, which every PNG reader takes.
 namespace {
 
-uint32_t crc32_of(const std::vector<uint8_t>& bytes, std::size_t from) {
-  static const std::array<uint32_t, 256> table = [] {
-    std::array<uint32_t, 256> t{};
-    for (uint32_t n = 0; n < 256; ++n) {
-      uint32_t c = n;
-      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-      t[n] = c;
-    }
-    return t;
-  }();
-  uint32_t c = 0xFFFFFFFFu;
-  for (std::size_t i = from; i < bytes.size(); ++i) c = table[(c ^ bytes[i]) & 0xFF] ^ (c >> 8);
-  return c ^ 0xFFFFFFFFu;
-}
-
-void put32(std::vector<uint8_t>& out, uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(v >> shift));
-}
-
-void put_chunk(std::vector<uint8_t>& out, const char* type, const std::vector<uint8_t>& data) {
-  put32(out, static_cast<uint32_t>(data.size()));
-  const std::size_t start = out.size();
-  out.insert(out.end(), type, type + 4);
-  out.insert(out.end(), data.begin(), data.end());
-  put32(out, crc32_of(out, start));
-}
+// The browser build has no libpng: the page's own encoder writes the file
+// (choices: [web-shot-png]).
+EM_JS(int, web_write_png, (const char* path, const uint32_t* pixels, int width, int height), {
+  if (typeof zunWeb == "undefined" || !zunWeb.writePng) return 0;
+  var words = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+  return zunWeb.writePng(UTF8ToString(path), words, width, height) ? 1 : 0;
+});
 
 }  // namespace
 
@@ -55,52 +34,7 @@ bool write_png(const std::string& path, const Frame& frame) {
       frame.pixels.size() != static_cast<std::size_t>(frame.width) * frame.height) {
     return false;
   }
-  std::vector<uint8_t> raw;
-  raw.reserve((static_cast<std::size_t>(frame.width) * 3 + 1) * frame.height);
-  for (int y = 0; y < frame.height; ++y) {
-    raw.push_back(0);  // no filter
-    for (int x = 0; x < frame.width; ++x) {
-      const uint32_t pixel = frame.pixels[static_cast<std::size_t>(y) * frame.width + x];
-      raw.push_back(static_cast<uint8_t>(pixel >> 16));
-      raw.push_back(static_cast<uint8_t>(pixel >> 8));
-      raw.push_back(static_cast<uint8_t>(pixel));
-    }
-  }
-  std::vector<uint8_t> zlib = {0x78, 0x01};
-  constexpr std::size_t kBlock = 65535;
-  for (std::size_t at = 0; at < raw.size(); at += kBlock) {
-    const std::size_t size = std::min(kBlock, raw.size() - at);
-    zlib.push_back(at + size >= raw.size() ? 1 : 0);
-    zlib.push_back(static_cast<uint8_t>(size));
-    zlib.push_back(static_cast<uint8_t>(size >> 8));
-    zlib.push_back(static_cast<uint8_t>(~size));
-    zlib.push_back(static_cast<uint8_t>(~size >> 8));
-    zlib.insert(zlib.end(), raw.begin() + at, raw.begin() + at + size);
-  }
-  uint32_t a = 1, b = 0;
-  for (uint8_t byte : raw) {
-    a = (a + byte) % 65521;
-    b = (b + a) % 65521;
-  }
-  put32(zlib, b << 16 | a);
-
-  std::vector<uint8_t> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-  std::vector<uint8_t> header;
-  put32(header, static_cast<uint32_t>(frame.width));
-  put32(header, static_cast<uint32_t>(frame.height));
-  header.insert(header.end(), {8, 2, 0, 0, 0});  // 8-bit RGB
-  put_chunk(png, "IHDR", header);
-  put_chunk(png, "IDAT", zlib);
-  put_chunk(png, "IEND", {});
-
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  const bool written = std::fwrite(png.data(), 1, png.size(), file) == png.size();
-  if (std::fclose(file) != 0 || !written) {
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return web_write_png(path.c_str(), frame.pixels.data(), frame.width, frame.height) != 0;
 }
 #else
 namespace {

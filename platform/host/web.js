@@ -9,7 +9,8 @@ var zunWeb = {
   node: null,
   buffer: 0,
   shots: {},
-  playFolder: '/player',
+  // The page's folder for the player's files, kept in the page's storage.
+  playFolder: Module['playFolder'] || null,
   storage: false,  // the play folder is loaded from the page's storage and saved to it
   unsaved: false,
   saving: false,
@@ -36,29 +37,17 @@ var zunWeb = {
 (function () {
   // In node the command line is the program's own.
   if (typeof location === 'undefined') return;
-  var params = new URLSearchParams(location.search);
-  var script = params.get('keys');
-  Module['arguments'] = Module['arguments'] || [];
-  // The player's files live in the page's own storage, kept across loads.
-  Module['arguments'].push('--dir', zunWeb.playFolder);
-  // A page reloaded during an activity starts again at the menu.
-  Module['arguments'].push('--resume');
-  if (script !== null) Module['arguments'].push('--keys', '/keys.txt');
-  var mute = params.get('mute') !== null;
-  if (mute) Module['arguments'].push('--mute');
-  // As the headless PC everywhere: the clock virtual from ?clock= (12:00:00
-  // unless given), so that a key script plays exactly as it does natively.
-  if (params.get('headless') !== null) Module['arguments'].push('--headless');
-  var clock = params.get('clock');
+  // The headless PC's clock starts at ?clock= (12:00:00 unless given), so
+  // that a key script plays exactly as it does natively.
+  var clock = new URLSearchParams(location.search).get('clock');
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['ZUN_SHOTS'] = '/shots';
     if (clock !== null) ENV['ZUN_CLOCK'] = clock;
     FS.mkdir('/shots');
-    if (script !== null) FS.writeFile('/keys.txt', script);
     zunWeb.openStorage();
     zunWeb.loadSettings();
-    if (mute) zunWeb.settings.mute = true;  // for this visit only
+    if (Module['muteThisVisit']) zunWeb.settings.mute = true;  // not kept
   });
   if (typeof window === 'undefined') return;
   window.zunShots = [];
@@ -94,6 +83,10 @@ zunWeb.allowSound = function () {
 // program starts. Without storage the folder is the page's memory: the game
 // plays and says its files will not be kept.
 zunWeb.openStorage = function () {
+  if (!zunWeb.playFolder) {
+    zunWeb.storageRefused();
+    return;
+  }
   FS.mkdir(zunWeb.playFolder);
   zunWeb.watchWrites();
   var Storage;
@@ -461,6 +454,42 @@ zunWeb.offerSettings = function (names, colours, mute, volume) {
   if (Module['showSettings']) Module['showSettings'](names, {colours: colours, mute: mute, volume: volume});
 };
 
+// A canvas as a PNG file, by the browser's own encoder: toDataURL, which
+// unlike toBlob has the file written before the program goes on. Its bytes,
+// or null when the browser gives no PNG.
+zunWeb.writeCanvasPng = function (canvas, path) {
+  var url = canvas.toDataURL('image/png');
+  var prefix = 'data:image/png;base64,';
+  if (url.indexOf(prefix) !== 0) return null;
+  var bytes = zunWeb.textToBytes(atob(url.substring(prefix.length)));
+  FS.writeFile(path, bytes);
+  return bytes;
+};
+
+// The PC's pixels (0xRRGGBB words, row by row) as a PNG file, for the
+// screenshots; false when there is no page to encode it or it cannot be
+// written.
+zunWeb.writePng = function (path, pixels, width, height) {
+  if (typeof document === 'undefined') return false;
+  try {
+    var canvas = document.createElement('canvas');
+    canvas.width = width;
+    canvas.height = height;
+    var context = canvas.getContext('2d');
+    var image = context.createImageData(width, height);
+    for (var i = 0; i < pixels.length; ++i) {
+      image.data[4 * i] = pixels[i] >>> 16 & 255;
+      image.data[4 * i + 1] = pixels[i] >>> 8 & 255;
+      image.data[4 * i + 2] = pixels[i] & 255;
+      image.data[4 * i + 3] = 255;
+    }
+    context.putImageData(image, 0, 0);
+    return zunWeb.writeCanvasPng(canvas, path) !== null;
+  } catch (e) {
+    return false;
+  }
+};
+
 // Puts a printout on paper in the page: each page drawn on a canvas as the
 // native page maker draws it, written beside the raw file as base.png,
 // base-2.png ..., and handed to the page's Module.showPrintout with the raw
@@ -489,14 +518,9 @@ zunWeb.printPages = function (p) {
         context.arc(x, y, radius, 0, 2 * Math.PI);
       }
       context.fill();
-      var url = canvas.toDataURL('image/png');
-      var prefix = 'data:image/png;base64,';
-      if (url.indexOf(prefix) !== 0) return false;
-      var text = atob(url.substring(prefix.length));
-      var bytes = new Uint8Array(text.length);
-      for (var j = 0; j < text.length; ++j) bytes[j] = text.charCodeAt(j);
       var path = page === 0 ? p.base + '.png' : p.base + '-' + (page + 1) + '.png';
-      FS.writeFile(path, bytes);
+      var bytes = zunWeb.writeCanvasPng(canvas, path);
+      if (!bytes) return false;
       pages.push({path: path, png: bytes, width: p.width, height: p.height});
     }
   } catch (e) {

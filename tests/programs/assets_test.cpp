@@ -520,6 +520,55 @@ TEST(GameData, EveryListedDataFileIsInTheGameFolder) {
   EXPECT_TRUE(map) << "the states quiz's map is not among the data files";
 }
 
+// The build installs and packs the files that data_files.txt names, so the
+// compiler writes exactly those and each script's picture, or nothing
+// (choices: [data-file-list]).
+TEST(GameData, TheDataFileListIsExactlyWhatTheCompilerWrites) {
+  {
+    const SourceCopy copy;
+    const fs::path out = copy.root / "game";
+    const Compiled run = run_compiler(
+        "--assets '" + copy.assets.string() + "' --out '" + out.string() + "'", copy.root);
+    ASSERT_EQ(run.exit_code, 0) << run.err;
+    std::set<std::string> expected;
+    std::ifstream list(copy.assets / "data_files.txt");
+    for (std::string line; std::getline(list, line);) {
+      if (!line.empty() && line[0] != '#') expected.insert(line);
+    }
+    for (const auto& entry : fs::directory_iterator(copy.assets / "pictures")) {
+      if (entry.path().extension() == ".draw")
+        expected.insert(entry.path().stem().string() + ".cpr");
+    }
+    std::set<std::string> written;
+    for (const auto& entry : fs::directory_iterator(out)) written.insert(entry.path().filename());
+    EXPECT_EQ(written, expected);
+  }
+  struct Case {
+    const char* what;
+    std::string list, said;
+  };
+  const Case cases[] = {
+      {"a file left out", "chrset.cpr\noutline.PIC\n", "does not list ZUNDATA.DAT"},
+      {"a file no one writes", "chrset.cpr\noutline.PIC\nZUNDATA.DAT\nmore.DAT\n",
+       "lists more.DAT, which the compiler does not write"},
+      {"a script's picture", "chrset.cpr\noutline.PIC\nZUNDATA.DAT\nzun_hse.cpr\n",
+       "lists zun_hse.cpr, which its picture script gives"},
+      {"a name twice", "chrset.cpr\noutline.PIC\nZUNDATA.DAT\noutline.PIC\n", "listed twice"},
+      {"a path", "chrset.cpr\n../outline.PIC\nZUNDATA.DAT\n", "is not a file name"},
+  };
+  for (const Case& c : cases) {
+    const SourceCopy copy;
+    copy.write("data_files.txt", c.list);
+    const fs::path out = copy.root / "game";
+    const Compiled run = run_compiler(
+        "--assets '" + copy.assets.string() + "' --out '" + out.string() + "'", copy.root);
+    EXPECT_EQ(run.exit_code, 1) << c.what;
+    EXPECT_NE(run.err.find(c.said), std::string::npos) << c.what << ": " << run.err;
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << c.what << ": " << run.err;
+    EXPECT_FALSE(fs::exists(out)) << c.what << ": written before the list was checked";
+  }
+}
+
 TEST(GameData, DamagedMapSourcesFailWithOneLine) {
   const SourceCopy copy;
   const std::string states = "map/states.json", capitals = "map/capitals.json";

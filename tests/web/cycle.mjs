@@ -103,6 +103,13 @@ try {
         (name) => (window.zunShots.find((shot) => shot.name === name + '.png') || {}).url, name);
     const result = url ? await comparePictures(page, url, expected) : 'missing';
     check(`shot ${name}`, result === 'same', result);
+    // The browser's own encoder compresses: a plain screen takes a few
+    // kilobytes, where stored pixels would take three bytes each.
+    if (url) {
+      const png = Buffer.from(url.substring(url.indexOf(',') + 1), 'base64');
+      const pixels = png.readUInt32BE(16) * png.readUInt32BE(20);
+      check(`shot ${name} is compressed`, png.length < pixels / 2, `${png.length} bytes`);
+    }
   }
 
   // The transcript holds the questions drawn, so it also tells whether the

@@ -35,7 +35,7 @@ function check(name, ok, detail) {
 }
 
 // The page's merge of a results file: what the tab had in common with the
-// storage, what it has now and what is stored now.
+// storage, what it has now and what is stored now (choices: [results-merge]).
 const webJs = {Module: {}};
 vm.runInNewContext(fs.readFileSync(new URL('../../platform/host/web.js', import.meta.url),
                                    'utf8'), webJs);
@@ -118,7 +118,8 @@ try {
   // certificate, Bob does not. A third tab finds both lines and Ann's
   // printout.
   const tabs = await browser.createIncognitoBrowserContext();
-  // The page's script sets Module; the hold is added to it as it is set.
+  // The page's script sets Module; the hold is added to it as it is set,
+  // once, beside what the page runs before the game.
   const holdGame = () => {
     let module;
     Object.defineProperty(window, 'Module', {
@@ -126,10 +127,12 @@ try {
       get: () => module,
       set: (value) => {
         module = value;
-        module.preRun = [() => {
+        if (module.testHold) return;
+        module.testHold = true;
+        (module.preRun = module.preRun || []).push(() => {
           addRunDependency('test-hold');
           window.zunGo = () => removeRunDependency('test-hold');
-        }];
+        });
       },
     });
   };
