@@ -174,6 +174,7 @@ void ask_question(int number) {
 
   const int chosen = wait_for_choice();
   ++asked;
+  record_answer(kTerms[term].word, kTerms[q.choices[chosen]].word, chosen == q.right_choice);
   clear_balloon();
   if (chosen == q.right_choice) {
     ++score;

@@ -230,6 +230,8 @@ void ask_pair(int pair) {
   const bool tie = states[0].year == states[1].year;
   const int first = states[0].year < states[1].year ? 0 : 1;
   ++asked;
+  record_answer(title_case(states[0].name) + " or " + title_case(states[1].name),
+                title_case(states[chosen].name), tie || chosen == first);
   clear_balloon();
   if (tie || chosen == first) {
     ++right;

@@ -261,6 +261,7 @@ int run_menu(const char* argument, const Options& options) {
 int run_cycle(const Folders& folders, const Options& options) {
   // The record only ever grows by whole lines, so copies of the play folder can merge theirs.
   pc::keep_as_record(results_path(folders).c_str());
+  pc::keep_as_record((std::filesystem::path(folders.play) / kAnswersFile).c_str());
   // An activity that was under way when the game was cut off has left no
   // numbers of its own; the names it played for are still in out.dat.
   const std::string underway = (std::filesystem::path(folders.hand_off) / kUnderwayFile).string();
@@ -283,7 +284,15 @@ int run_cycle(const Folders& folders, const Options& options) {
     if (!named) say_not_recorded(*activity, error);
     const InDatState before = look_at_in_dat();
     pc::save_whole_file(underway, std::string(activity->label) + "\n");
-    if (const CycleEnd end = play_activity(*activity, folders, options)) return *end;
+    const RoundStart start = round_start_now();
+    // Without the hand-off the round's answers go unrecorded; the game goes on.
+    const bool answers = begin_answers(error);
+    if (!answers)
+      std::fprintf(stderr, "zungeo: the answer record misses this round: %s\n", error.c_str());
+    const CycleEnd end = play_activity(*activity, folders, options);
+    // The answers given count even in a round that was cut off.
+    if (answers) fold_answers(folders.play, activity->label, named ? &score : nullptr, start);
+    if (end) return *end;
     std::filesystem::remove(underway, ignored);
     if (named) record(*activity, score, before, folders);
     code = run_menu("return", options);

@@ -3,9 +3,12 @@
 // one window stays open, and keeps a record of every activity for the teacher.
 #pragma once
 
+#include <ctime>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "handoff/handoff.h"
 #include "platform/pc.h"
 
 // Entry of the driver. Returns the process's exit status: 0 after the
@@ -93,10 +96,57 @@ std::string csv_field(const std::string& text);
 // reason in error when the file cannot be written.
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error);
+// Appends whole lines, each with its line end, to a record of the play
+// folder as results.csv is kept: a plain file of its own (never a link),
+// under its lock, in one write made durable, the header first in a new
+// file; lines that cannot be added in full are taken back. False with the
+// reason in error.
+bool append_lines(const std::string& path, const char* header, const std::string& lines,
+                  std::string& error);
+// The host's local time as the records write it: 2026-05-04T09:30:00.
+std::string local_time_text(std::time_t when);
+std::string local_time_now();
 // Prints the file as an aligned table, newest last, in the same little memory
 // for any size of file. Returns the exit status: 0, or 1 with one line on
 // standard error when the file cannot be read or is not a regular file.
 int print_results(const std::string& path);
+
+// ---------------------------------------------------------------------------
+// The answer record: answers.csv in the play folder, a line for every answer
+// an activity judged, kept as results.csv is. The run-time hands each round's
+// answers over in the hand-off folder's answers.dat.
+
+constexpr const char* kAnswersFile = "answers.csv";
+constexpr const char* kAnswersHeader =
+    "time,computer,round,first name,last name,activity,mode,item,answer,right";
+// Which play folder a line comes from, so that two children of one name on
+// two computers stay two: made once, kept in the play folder.
+constexpr const char* kOriginFile = "zungeo.id";
+constexpr const char* kRightWord = "right";
+constexpr const char* kWrongWord = "wrong";
+
+// When a round started, on the host's clock.
+struct RoundStart {
+  std::time_t seconds = 0;
+  int ms = 0;
+};
+RoundStart round_start_now();
+// The round's name in the record: its start, to the millisecond.
+std::string round_text(const RoundStart& start);
+// The play folder's origin: read from kOriginFile, or made and kept there.
+std::string record_origin(const std::string& play);
+// The record's lines for one round's answers, each with its line end.
+std::string answer_record_lines(const std::vector<handoff::AnswerNote>& notes,
+                                const std::string& origin, const RoundStart& start,
+                                const Score& names, const std::string& activity);
+// Sets out an empty answers.dat in the PC's play folder for the activity
+// about to run; false with the reason.
+bool begin_answers(std::string& error);
+// Takes answers.dat's lines into the play folder's record as one round and
+// removes it; lines that are no answers are said in one line and left out.
+// Without names (out.dat could not be read) the round is said and dropped.
+void fold_answers(const std::string& play, const std::string& activity, const Score* names,
+                  const RoundStart& start);
 
 // ---------------------------------------------------------------------------
 // The cycle

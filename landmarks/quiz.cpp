@@ -104,7 +104,9 @@ void ask_question() {
 
   chosen_key = wait_for_choice();
   const std::string& correct = choices[correct_position];
-  if (throw_disc(chosen_key)) {
+  const bool right = throw_disc(chosen_key);
+  record_answer(clue[current_row], choices[(chosen_key[0] | 32) - 'a' + 1], right);
+  if (right) {
     ++right_count;
     print_at(18, 12, correct + " is right!", true);
   } else {
