@@ -3,13 +3,17 @@
 // one window stays open, and keeps a record of every activity for the teacher.
 #pragma once
 
+#include <cstdint>
 #include <ctime>
+#include <map>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "handoff/handoff.h"
 #include "platform/pc.h"
+#include "statequiz/statequiz.h"
 
 // Entry of the driver. Returns the process's exit status: 0 after the
 // goodbye, 1 when the game stopped, 2 for a bad command line, 124 and 130 as
@@ -28,6 +32,9 @@ struct Options {
   pc::MachineOptions machine;
   std::string dir;  // the play folder the player chose; empty: the usual one
   bool results = false;
+  bool report = false;
+  std::vector<std::string> report_files;  // answer records, or folders holding one
+  std::string out_dir;                    // where the report goes; empty: the play folder
   bool resume = false;  // a game cut off during an activity starts again at the menu
   bool version = false;
   bool help = false;
@@ -147,6 +154,109 @@ bool begin_answers(std::string& error);
 // Without names (out.dat could not be read) the round is said and dropped.
 void fold_answers(const std::string& play, const std::string& activity, const Score* names,
                   const RoundStart& start);
+
+// ---------------------------------------------------------------------------
+// The report for the teacher: zungeo --report, one HTML file with its
+// pictures inside, from one or more answer records merged.
+
+constexpr const char* kReportFile = "report.html";
+
+struct Tally {
+  int right = 0;
+  int asked = 0;
+};
+// How a state looks on the report's maps.
+enum class StateLook { never_asked, mostly_missed, mixed, mostly_right };
+StateLook state_look(const Tally& tally);
+
+struct ActivityTally {
+  std::map<std::string, Tally> rounds;  // by the round's start
+  std::map<std::string, Tally> items;   // by what was asked
+};
+struct ChildTally {
+  std::string origin;  // the computer, or the file when a record names none
+  std::string first_name, last_name;
+  std::map<std::string, ActivityTally> activities;              // by the activity's label
+  std::vector<Tally> states = std::vector<Tally>(kStateCount);  // by row of kStateRows
+};
+
+// Answer records read into one report, each answer counted once however
+// many of the files hold it.
+class AnswerMerge {
+ public:
+  // Adds the answers of a record file; a file that cannot be read, or
+  // lines that are no answers, give one line in complaint (else it is
+  // cleared). False when nothing of the file could be used.
+  bool add_file(const std::string& path, std::string& complaint);
+  // The same for a record's text; origin stands in for a missing computer
+  // column.
+  bool add_text(const std::string& text, const std::string& origin, const std::string& name,
+                std::string& complaint);
+
+  // By last name, first name and origin.
+  std::vector<const ChildTally*> children() const;
+  std::vector<Tally> class_states() const;
+  std::size_t answers() const { return answers_; }
+
+  // One line of a record's file at a time, the header first.
+  class Reader;
+
+ private:
+  struct Key {
+    uint64_t a, b;
+    bool operator==(const Key&) const = default;
+  };
+  struct KeyHash {
+    std::size_t operator()(const Key& key) const { return key.a ^ (key.b << 1); }
+  };
+  std::map<std::string, ChildTally> children_;
+  std::unordered_set<Key, KeyHash> seen_;
+  std::size_t answers_ = 0;
+};
+
+// The child's activities in the menu's order, then any others by name.
+std::vector<std::string> activities_in_order(const ChildTally& child);
+
+// The report's tables, as the HTML shows them.
+struct ClassRow {
+  std::string child, activity;
+  std::size_t rounds = 0;
+  Tally last, best;
+};
+std::vector<ClassRow> class_table(const AnswerMerge& merge);
+struct MissedRow {
+  std::string activity, item;
+  int missed = 0, asked = 0;
+};
+// The items missed most often in each activity, at most `most` of each.
+std::vector<MissedRow> most_missed(const ChildTally& child, std::size_t most);
+// The child as the report names it; with the computer when another child
+// of the report has the same names.
+std::string child_label(const ChildTally& child, const AnswerMerge& merge);
+
+// The game's map with each state in its look, cut to the land with a small
+// margin: kMapScale times the screen's pixels, 0xRRGGBB, from the screen's
+// (left, top). False with the reason when the map cannot be read.
+constexpr int kMapScale = 2;
+struct MapPicture {
+  int left = 0, top = 0;  // screen pixels
+  int width = 0, height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t at_screen(int x, int y) const {
+    return pixels[static_cast<std::size_t>(((y - top) * kMapScale) * width +
+                                           (x - left) * kMapScale)];
+  }
+};
+bool draw_report_map(const std::string& game, const std::vector<Tally>& states, MapPicture& map,
+                     std::string& error);
+// The colour of a look at a picture pixel: the stripes and steps of lightness
+// that tell the looks apart without colour too.
+uint32_t look_colour(StateLook look, int x, int y);
+
+std::string report_html(const AnswerMerge& merge, const std::string& game,
+                        const std::string& made_from);
+// zungeo --report: the exit status; 0 when the report was written.
+int run_report(const Options& options, const std::string& game, const std::string& play);
 
 // ---------------------------------------------------------------------------
 // The cycle

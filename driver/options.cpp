@@ -98,6 +98,15 @@ const OptionEntry kOptionTable[] = {
      }},
     {"Files", "--results", nullptr, "show the results file as a table and end", false,
      [](Options& o, const std::string&, std::string&) { return o.results = true; }},
+    {"Files", "--report", nullptr,
+     "write report.html for the teacher from the answer records\n"
+     "FILE... (or folders holding one), merged; none: the play folder's",
+     false, [](Options& o, const std::string&, std::string&) { return o.report = true; }},
+    {"Files", "--out", "DIR", "put the report in DIR instead of the play folder", false,
+     [](Options& o, const std::string& value, std::string&) {
+       o.out_dir = absolute(value);
+       return true;
+     }},
     {"Files", "--resume", nullptr,
      "after a game that was cut off during an activity, start\n"
      "again at the menu with the same names",
@@ -128,6 +137,7 @@ const OptionEntry* find_option(const std::string& name) {
 std::string usage_text() {
   std::string text =
       "usage: zungeo [OPTION]...\n"
+      "       zungeo --report [FILE]... [--out DIR]\n"
       "Plays Zun's USA Geography: the menu in Zun's garage, the quizzes, the certificate.\n";
   const char* group = nullptr;
   for (const OptionEntry& entry : kOptionTable) {
@@ -160,8 +170,16 @@ std::string usage_text() {
 const char* version_text() { return "zungeo (Zun's USA Geography) " ZUN_VERSION "\n"; }
 
 bool parse_options(int argc, char** argv, Options& options, std::string& error) {
+  std::vector<std::string> files;
+  std::string first_file;
   for (int i = 1; i < argc; ++i) {
     std::string option = argv[i];
+    if (option.rfind("--", 0) != 0) {
+      // Only the report takes files; checked once every option is known.
+      if (first_file.empty()) first_file = option;
+      files.push_back(absolute(option));
+      continue;
+    }
     std::string value;
     bool has_value = false;
     if (const std::size_t equals = option.find('=');
@@ -192,6 +210,15 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error) 
     }
     if (!entry->apply(options, value, error)) return false;
   }
+  if (!files.empty() && !options.report) {
+    error = "unknown option \"" + first_file + "\"";
+    return false;
+  }
+  if (!options.out_dir.empty() && !options.report) {
+    error = "--out goes with --report";
+    return false;
+  }
+  options.report_files = files;
   return true;
 }
 

@@ -23,7 +23,7 @@ int run_zungeo(int argc, char** argv) {
   }
 
   // Before anything else: a bad window or key option is a command-line fault.
-  if (!options.results && !pc::set_machine_options(options.machine, &error)) {
+  if (!options.results && !options.report && !pc::set_machine_options(options.machine, &error)) {
     std::fprintf(stderr, "zungeo: %s\n%s", error.c_str(), usage_text().c_str());
     return kStatusUsage;
   }
@@ -31,11 +31,12 @@ int run_zungeo(int argc, char** argv) {
   std::string game;
   std::string play;
   if (!find_game_folder(game, error) ||
-      !choose_play_folder(game, options.dir, !options.results, play, error)) {
+      !choose_play_folder(game, options.dir, !options.results && !options.report, play, error)) {
     std::fprintf(stderr, "zungeo: %s\n", error.c_str());
     return kStatusStopped;
   }
   if (options.results) return print_results((std::filesystem::path(play) / kResultsFile).string());
+  if (options.report) return run_report(options, game, play);
 
   Folders folders{game, play, ""};
   if (!claim_hand_off_folder(play, folders.hand_off, error)) {

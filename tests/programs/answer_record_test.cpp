@@ -82,5 +82,27 @@ TEST(AnswerRecord, AProgramRunAloneRecordsNothing) {
   EXPECT_FALSE(folder.exists("answers.csv"));
 }
 
+TEST(AnswerRecord, TheReportMergesFilesAndSaysWhatItCouldNotRead) {
+  ScratchFolder folder;
+  const std::string line =
+      "2026-05-04T09:30:01,aaaaaaaaaaaaaaaa,2026-05-04T09:30:00.000,Bo,<b>Day</b>,Terms,,mesa,"
+      "butte,wrong\n";
+  folder.write("one.csv", kAnswersHeader + "\n" + line + "2026-05-04T09:30:01,aaaa\n");
+  fs::create_directories(folder / "copy");
+  folder.write("copy/answers.csv", kAnswersHeader + "\n" + line);
+  folder.write("results.csv", "time,first name,last name,activity,right,asked\n");
+  const RunResult run = run_headless(
+      "zungeo", folder, {"--report", "one.csv", "copy", "results.csv", "--out", "teacher"});
+  ASSERT_EQ(run.exit_code, 0) << run.err;
+  const std::vector<std::string> said = lines_of(run.err);
+  ASSERT_EQ(said.size(), 2u) << run.err;
+  EXPECT_TRUE(contains(said[0], "one.csv: 1 line is no answer and left out (the first is line 3)"))
+      << said[0];
+  EXPECT_TRUE(contains(said[1], "results.csv is not an answer record")) << said[1];
+  const std::string html = folder.read("teacher/report.html");
+  EXPECT_TRUE(contains(html, "1 answer of 1 child")) << "the copy's line counts once";
+  EXPECT_TRUE(contains(html, "<td>Bo &lt;b&gt;Day&lt;/b&gt;</td><td>Terms</td>"));
+}
+
 }  // namespace
 }  // namespace program_tests
