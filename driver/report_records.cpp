@@ -260,25 +260,39 @@ bool AnswerMerge::add_file(const std::string& path, std::string& complaint) {
     complaint = "cannot read " + path + ": " + pc::file_error_text(errno);
     return false;
   }
-  std::FILE* file = ::fdopen(fd, "rb");
-  if (!file) {
-    ::close(fd);
-    complaint = "cannot read " + path + ": " + std::strerror(errno);
-    return false;
-  }
   // A record without a computer column is its file's own.
   Reader reader(*this, std::filesystem::path(path).filename().string());
-  char* line = nullptr;
-  std::size_t size = 0;
-  ssize_t got = 0;
-  while ((got = ::getline(&line, &size, file)) >= 0) {
-    std::string_view text(line, static_cast<std::size_t>(got));
-    if (!text.empty() && text.back() == '\n') text.remove_suffix(1);
-    reader.add(text);
+  // No answer is anywhere near this long: a longer line is read past, not
+  // held, so that a huge one costs no memory, and stands in as one that is
+  // no answer.
+  constexpr std::size_t kLongestLine = 16 * 1024;
+  const std::string_view no_answer = "\"";
+  std::vector<char> block(64 * 1024);
+  std::string line;
+  bool too_long = false;
+  bool failed = false;
+  for (;;) {
+    const ssize_t got = ::read(fd, block.data(), block.size());
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      failed = got < 0;
+      break;
+    }
+    for (std::string_view rest(block.data(), static_cast<std::size_t>(got)); !rest.empty();) {
+      const std::size_t end = rest.find('\n');
+      const std::string_view piece = rest.substr(0, end);
+      if (!too_long) line.append(piece);
+      too_long = too_long || line.size() > kLongestLine;
+      if (too_long) line.clear();
+      if (end == std::string_view::npos) break;
+      reader.add(too_long ? no_answer : std::string_view(line));
+      line.clear();
+      too_long = false;
+      rest.remove_prefix(end + 1);
+    }
   }
-  const bool failed = std::ferror(file) != 0;
-  std::free(line);
-  std::fclose(file);
+  if (too_long || !line.empty()) reader.add(too_long ? no_answer : std::string_view(line));
+  ::close(fd);
   complaint = failed ? "cannot read all of " + path : reader.complaint(path);
   return reader.used_any();
 }

@@ -87,7 +87,9 @@ TEST(AnswerRecord, TheReportMergesFilesAndSaysWhatItCouldNotRead) {
   const std::string line =
       "2026-05-04T09:30:01,aaaaaaaaaaaaaaaa,2026-05-04T09:30:00.000,Bo,<b>Day</b>,Terms,,mesa,"
       "butte,wrong\n";
-  folder.write("one.csv", kAnswersHeader + "\n" + line + "2026-05-04T09:30:01,aaaa\n");
+  // A cut line, and one far longer than any answer.
+  folder.write("one.csv", kAnswersHeader + "\n" + line + "2026-05-04T09:30:01,aaaa\n" +
+                              std::string(100000, 'x') + "\n");
   fs::create_directories(folder / "copy");
   folder.write("copy/answers.csv", kAnswersHeader + "\n" + line);
   folder.write("results.csv", "time,first name,last name,activity,right,asked\n");
@@ -96,7 +98,7 @@ TEST(AnswerRecord, TheReportMergesFilesAndSaysWhatItCouldNotRead) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> said = lines_of(run.err);
   ASSERT_EQ(said.size(), 2u) << run.err;
-  EXPECT_TRUE(contains(said[0], "one.csv: 1 line is no answer and left out (the first is line 3)"))
+  EXPECT_TRUE(contains(said[0], "one.csv: 2 lines are no answers and left out (the first is line 3)"))
       << said[0];
   EXPECT_TRUE(contains(said[1], "results.csv is not an answer record")) << said[1];
   const std::string html = folder.read("teacher/report.html");

@@ -401,6 +401,7 @@ TEST_F(Zungeo, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
       {{"--dir="}, "--dir needs a value"},
       {{"--mute=yes"}, "--mute takes no value"},
       {{"--headless", "--keys", "no-such-script.txt"}, "no-such-script.txt"},
+      {{"--out", "here"}, "--out goes with --report"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -417,9 +418,9 @@ TEST_F(Zungeo, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
 TEST_F(Zungeo, HelpNamesEveryOptionAndVersionSaysWhichGame) {
   const RunResult help = run_program(kBuiltDriver, work_.path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0) << help.err;
-  for (const char* option :
-       {"--fullscreen", "--scale", "--fill", "--colours", "--mute", "--volume", "--printer",
-        "--dir", "--headless", "--keys", "--results", "--version", "--help", "cga"})
+  for (const char* option : {"--fullscreen", "--scale", "--fill", "--colours", "--mute", "--volume",
+                             "--printer", "--dir", "--headless", "--keys", "--results", "--report",
+                             "--out", "--version", "--help", "cga"})
     EXPECT_TRUE(contains(help.out, option)) << option;
   const RunResult version = run_program(kBuiltDriver, work_.path(), {"--version"});
   EXPECT_EQ(version.exit_code, 0) << version.err;
