@@ -59,6 +59,7 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
+#ifndef __EMSCRIPTEN__
 std::string base64(const std::string& bytes) {
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -75,6 +76,7 @@ std::string base64(const std::string& bytes) {
   }
   return out;
 }
+#endif
 
 // The picture as a data: URL, or empty where the build has no PNG encoder.
 std::string png_url(const std::vector<uint32_t>& pixels, int width, int height) {
