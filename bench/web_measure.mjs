@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {launch, longWait, needWebBuild, open, serve} from '../tests/web/browser.mjs';
+import {launch, longWait, needWebBuild, open, serve, siteOf} from '../tests/web/browser.mjs';
 
 const [webDir, extra] = process.argv.slice(2);
 if (!webDir || extra) {
@@ -22,20 +22,23 @@ const sampleSeconds = 10;
 const settleMs = 2000;
 const ticksPerSecond = 100;  // USER_HZ, the unit of /proc/PID/stat's times
 
-const pageFiles = ['index.html', 'page.css', 'page.js', 'zungeo.js', 'zungeo.wasm', 'zungeo.data'];
-
+// Every file of the folder to host, the largest first.
 function downloadSizes() {
+  const site = siteOf(webDir);
+  const files = fs.readdirSync(site).map((name) => ({name,
+                                                     size: fs.statSync(path.join(site, name)).size}));
+  files.sort((a, b) => b.size - a.size);
   let raw = 0, packed = 0;
   console.log('download:');
-  for (const name of pageFiles) {
-    const bytes = fs.readFileSync(path.join(webDir, name));
+  for (const {name} of files) {
+    const bytes = fs.readFileSync(path.join(site, name));
     const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
     raw += bytes.length;
     packed += gzipped;
-    console.log(`  ${name.padEnd(12)} ${String(bytes.length).padStart(9)} bytes, ` +
+    console.log(`  ${name.padEnd(28)} ${String(bytes.length).padStart(9)} bytes, ` +
                 `${String(gzipped).padStart(9)} gzipped`);
   }
-  console.log(`  ${'total'.padEnd(12)} ${String(raw).padStart(9)} bytes, ` +
+  console.log(`  ${'total'.padEnd(28)} ${String(raw).padStart(9)} bytes, ` +
               `${String(packed).padStart(9)} gzipped`);
 }
 
@@ -125,7 +128,7 @@ const question = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{shot questi
 let server = null;
 try {
   downloadSizes();
-  server = await serve(webDir);
+  server = await serve(siteOf(webDir));
   await firstFrames(server);
   await waiting(server, 'a blank page', null, '');
   await waiting(server, 'name entry, muted', 'mute&', names);

@@ -3,7 +3,8 @@
 // certificate, the menu again and the goodbye) and holds it against a native
 // headless run of the same key script: the shots pixel for pixel, the exit
 // status, what the game printed, and the play folder's files (the results
-// row without its time).
+// row without its time). The page is served at a path of its own, as a
+// school's server may hold it.
 //   node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
@@ -11,7 +12,8 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {comparePictures, launch, longWait, needWebBuild, open, serve} from './browser.mjs';
+import {comparePictures, launch, longWait, needWebBuild, open, serve, siteOf}
+    from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -70,7 +72,7 @@ const started = Date.now();
 let server = null;
 let browser = null;
 try {
-  server = await serve(webDir);
+  server = await serve(siteOf(webDir), {base: '/games/zun/'});
   browser = await launch(puppeteer);
   const page = await browser.newPage();
   await page.setViewport({width: 960, height: 720});
