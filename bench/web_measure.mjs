@@ -1,5 +1,6 @@
 // Measures the web page: what it downloads (each file, and gzipped), the
-// time from loading it to the first frame drawn (median of 5 loads), and
+// time from loading it to the first frame drawn (median of 5 loads, and of 5
+// later visits served by its service worker with the network gone), and
 // Chromium's processor share, all its processes together, while the game
 // waits at the name entry, in the garage menu and at a states quiz question,
 // against a blank page; muted, and once with sound, whose audio context rests
@@ -94,9 +95,38 @@ async function firstFrames(server) {
       await browser.close();
     }
   }
+  report('first frame', times);
+}
+
+function report(label, times) {
   times.sort((a, b) => a - b);
-  console.log(`first frame: median ${times[loads >> 1].toFixed(0)} ms after the load began ` +
+  console.log(`${label}: median ${times[loads >> 1].toFixed(0)} ms after the load began ` +
               `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+}
+
+// A later visit in one browser, the page's files from its service worker,
+// with the server gone.
+async function firstFramesOffline(server) {
+  const times = [];
+  const browser = await launch(puppeteer);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 960, height: 720});
+    await open(page, `${server.url}?mute`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await caches.keys()).length > 0,
+                               {timeout: longWait, polling: 100});
+    await server.stop();
+    for (let i = 0; i < loads; ++i) {
+      await page.reload();
+      await page.waitForFunction(() => window.zunWeb && zunWeb.firstFrameMs > 0,
+                                 {timeout: longWait});
+      times.push(await page.evaluate(() => zunWeb.firstFrameMs));
+    }
+  } finally {
+    await browser.close();
+  }
+  report('first frame, a later visit without the network', times);
 }
 
 // The share while the page waits where the key script leaves it: the script
@@ -136,6 +166,7 @@ try {
   await waiting(server, 'a states quiz question, muted', 'mute&', question);
   await waiting(server, 'name entry, with sound', '', names);
   await waiting(server, 'garage menu, with sound', '', menu);
+  await firstFramesOffline(server);
 } catch (e) {
   console.error(String(e.message || e));
   process.exitCode = 1;
