@@ -154,8 +154,8 @@ try {
   const offline = await play(browser, `${server.url}?mute`);
   check('with the network gone the page starts from its set',
         offline.fromWorker && offline.pageVersion === set.version &&
-        offline.versions.length === 1 && offline.game.length >= 5,
-        `versions ${offline.versions.join(', ')}, ` +
+        offline.versions.length === 1 && offline.game.length >= 5 && !offline.complaints.length,
+        `${offline.complaints.join(' | ')}; versions ${offline.versions.join(', ')}, ` +
         `${offline.loaded.filter((file) => !file.worker).map((file) => file.url).join(', ')} ` +
         'not from the worker');
 
