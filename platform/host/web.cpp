@@ -217,7 +217,11 @@ class WebBackend : public Backend {
     for (const std::string& name : colour_set_names()) names += (names.empty() ? "" : "\n") + name;
     web_offer_settings(names.c_str(), options_.colour_set, options_.mute ? 1 : 0, options_.volume);
   }
-  ~WebBackend() override { g_speaker = nullptr; }
+  // The game's end draws the last screen presented, however soon after the last frame.
+  ~WebBackend() override {
+    g_speaker = nullptr;
+    if (dirty_) show_on_page(adapter_, options_, rgba_);
+  }
 
   double now_ms() override { return page_now_ms(); }
 
@@ -375,6 +379,9 @@ class WebBackend : public Backend {
 class HeadlessPageBackend : public Backend {
  public:
   explicit HeadlessPageBackend(const WindowOptions& options) : options_(options) {}
+  ~HeadlessPageBackend() override {
+    if (dirty_) show_on_page(adapter_, options_, rgba_);
+  }
 
   double now_ms() override { return now_; }
 
