@@ -402,8 +402,10 @@ class WindowBackend : public HostLoop {
   }
 
   // Straight into the window's own pixels: a 320x200 picture needs no
-  // graphics card, and a drawing context would cost tens of megabytes.
-  void show(const Adapter& adapter, bool) override {
+  // graphics card, and a drawing context would cost tens of megabytes. Only
+  // what changed is drawn and sent to the display when nothing else did: a
+  // blinking box is a few hundred pixels, the whole window a million.
+  void show(const Adapter& adapter, bool whole) override {
     Frame frame = render_frame(adapter, colour_set());
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
@@ -411,16 +413,108 @@ class WindowBackend : public HostLoop {
     }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
+    const Place place = picture_place(target->w, target->h, options_.fill);
+    const bool same_layout = target == shown_target_ && target->w == shown_width_ &&
+                             target->h == shown_height_ && place.x == shown_place_.x &&
+                             place.y == shown_place_.y && place.width == shown_place_.width &&
+                             place.height == shown_place_.height && frame.width == shown_.width &&
+                             frame.height == shown_.height;
+    if (whole || !same_layout || !draw_changes(frame, target, place)) {
+      if (!draw_whole(frame, target, place)) return;
+      shown_target_ = target;
+      shown_width_ = target->w;
+      shown_height_ = target->h;
+      shown_place_ = place;
+    }
+    shown_ = std::move(frame);
+  }
+
+  bool draw_whole(Frame& frame, SDL_Surface* target, const Place& place) {
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         frame.pixels.data(), frame.width, frame.height, 32,
         frame.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
-    if (source == nullptr) return;
-    const Place place = picture_place(target->w, target->h, options_.fill);
+    if (source == nullptr) return false;
     SDL_Rect rect{place.x, place.y, place.width, place.height};
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     SDL_BlitScaled(source, nullptr, target, &rect);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(window_);
+    // Which screen row and column each window row and column shows, as SDL's
+    // scaling chose them, so that a part drawn later matches the whole.
+    source_rows_ = scaled_indices(frame.height, place.height, true);
+    source_columns_ = scaled_indices(frame.width, place.width, false);
+    return true;
+  }
+
+  // The source index SDL's scaled blit takes for each of to places from a
+  // line of from; empty when SDL cannot say.
+  static std::vector<int> scaled_indices(int from, int to, bool vertical) {
+    std::vector<int> indices;
+    std::vector<uint32_t> line(static_cast<size_t>(from));
+    for (int i = 0; i < from; ++i) line[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+    const int from_w = vertical ? 1 : from, from_h = vertical ? from : 1;
+    const int to_w = vertical ? 1 : to, to_h = vertical ? to : 1;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        line.data(), from_w, from_h, 32, from_w * static_cast<int>(sizeof(uint32_t)),
+        SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, to_w, to_h, 32, SDL_PIXELFORMAT_RGB888);
+    if (source != nullptr && scaled != nullptr &&
+        SDL_BlitScaled(source, nullptr, scaled, nullptr) == 0) {
+      for (int i = 0; i < to; ++i) {
+        const auto* row = static_cast<const uint8_t*>(scaled->pixels) +
+                          static_cast<ptrdiff_t>(vertical ? i : 0) * scaled->pitch;
+        const int index =
+            static_cast<int>(reinterpret_cast<const uint32_t*>(row)[vertical ? 0 : i] & 0xFFFFFF);
+        if (index >= from) {
+          indices.clear();
+          break;
+        }
+        indices.push_back(index);
+      }
+    }
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(scaled);
+    return indices;
+  }
+
+  // Draws the screen's changed rectangle, as the whole blit would have drawn
+  // it; false when it must be drawn whole.
+  bool draw_changes(const Frame& frame, SDL_Surface* target, const Place& place) {
+    if (target->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(target) ||
+        static_cast<int>(source_rows_.size()) != place.height ||
+        static_cast<int>(source_columns_.size()) != place.width) {
+      return false;
+    }
+    int top = frame.height, bottom = -1, left = frame.width, right = -1;
+    for (int y = 0; y < frame.height; ++y) {
+      const uint32_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width];
+      const uint32_t* before = &shown_.pixels[static_cast<size_t>(y) * frame.width];
+      for (int x = 0; x < frame.width; ++x) {
+        if (now[x] == before[x]) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    if (bottom < 0) return true;  // the same picture
+    const auto first = [](const std::vector<int>& map, int index) {
+      return static_cast<int>(std::lower_bound(map.begin(), map.end(), index) - map.begin());
+    };
+    const int row0 = first(source_rows_, top), row1 = first(source_rows_, bottom + 1);
+    const int column0 = first(source_columns_, left), column1 = first(source_columns_, right + 1);
+    for (int row = row0; row < row1; ++row) {
+      auto* out =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                      static_cast<ptrdiff_t>(place.y + row) * target->pitch) +
+          place.x;
+      const uint32_t* in = &frame.pixels[static_cast<size_t>(source_rows_[row]) * frame.width];
+      for (int column = column0; column < column1; ++column)
+        out[column] = in[source_columns_[column]];
+    }
+    SDL_Rect rect{place.x + column0, place.y + row0, column1 - column0, row1 - row0};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    return true;
   }
 
   const Clock::time_point start_ = Clock::now();
@@ -434,6 +528,15 @@ class WindowBackend : public HostLoop {
   bool audio_ready_ = false;
   SDL_AudioDeviceID device_ = 0;
   bool held_ = false;  // the device's thread stopped in a long silence
+  // What the window shows: the screen's picture, where and on what surface,
+  // and the screen row and column of each window row and column.
+  Frame shown_;
+  SDL_Surface* shown_target_ = nullptr;
+  int shown_width_ = 0;
+  int shown_height_ = 0;
+  Place shown_place_;
+  std::vector<int> source_rows_;
+  std::vector<int> source_columns_;
 };
 
 }  // namespace
