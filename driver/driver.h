@@ -36,6 +36,9 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error);
 // The usage, with the names of the colour sets.
 std::string usage_text();
 const char* version_text();
+// The manual page zungeo(6) in roff, from the same option table as the usage;
+// `installed_game_folder` is where the package puts the game folder.
+std::string manual_page(const std::string& installed_game_folder);
 
 // ---------------------------------------------------------------------------
 // Where files live

@@ -1,5 +1,7 @@
-// The game as a desktop user gets it: what a clean clone's ./play installs.
+// The game as a desktop user gets it: what a clean clone's ./play installs,
+// and the Debian package.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -59,6 +61,95 @@ TEST(Prerequisites, PlayAsksForTheGameAloneAndTestForTheTestTools) {
       EXPECT_EQ(asks_for(package), c.asks_for_test_tools) << package;
     for (const std::string& package : later_tools) EXPECT_FALSE(asks_for(package)) << package;
   }
+}
+
+// The program of that name on PATH; empty when there is none.
+fs::path on_path(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path ? path : "");
+  for (std::string folder; std::getline(folders, folder, ':');) {
+    const fs::path candidate = fs::path(folder) / name;
+    if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// The Debian package made from this build tree as `cpack -G DEB` makes it and
+// unpacked into a scratch root with dpkg -x: it declares the libraries the
+// programs link, its desktop entry, metainfo and manual page pass their
+// checkers, and the game plays a cycle from there.
+TEST(DebianPackage, UnpackedIntoAScratchRootPlaysACycle) {
+  for (const char* tool :
+       {"dpkg", "dpkg-deb", "dpkg-shlibdeps", "desktop-file-validate", "appstreamcli"})
+    if (on_path(tool).empty())
+      GTEST_SKIP() << tool << " is not installed (tools/install-deps.sh test installs it)";
+  ScratchFolder work;
+  const RunResult pack = run_program(
+      ZUN_CPACK_COMMAND, work.path(),
+      {"-G", "DEB", "--config", ZUN_BUILD_DIR "/CPackConfig.cmake", "-B", work.path().string()});
+  ASSERT_EQ(pack.exit_code, 0) << pack.out << pack.err;
+  fs::path deb;
+  for (const auto& entry : fs::directory_iterator(work.path()))
+    if (entry.path().extension() == ".deb") deb = entry.path();
+  ASSERT_FALSE(deb.empty()) << pack.out;
+
+  const RunResult depends =
+      run_program(on_path("dpkg-deb"), work.path(), {"-f", deb.string(), "Depends"});
+  EXPECT_EQ(depends.exit_code, 0) << depends.err;
+  for (const char* library : {"libc6", "libstdc++6", "libsdl2-2.0-0", "libpng16-16", "libcairo2"})
+    EXPECT_TRUE(contains(depends.out, library)) << library << " in " << depends.out;
+
+  ScratchFolder root;
+  const RunResult unpack =
+      run_program(on_path("dpkg"), work.path(), {"-x", deb.string(), root.path().string()});
+  ASSERT_EQ(unpack.exit_code, 0) << unpack.err;
+  const fs::path usr = root / "usr";
+  for (const char* file :
+       {"bin/zungeo", "lib/zun-geography/geomenu", "lib/zun-geography/chrset.cpr",
+        "share/man/man6/zungeo.6.gz", "share/applications/zungeo.desktop",
+        "share/metainfo/org.zungeography.zungeo.metainfo.xml",
+        "share/icons/hicolor/64x64/apps/zungeo.png", "share/doc/zun-geography/copyright"})
+    EXPECT_TRUE(fs::is_regular_file(usr / file)) << file;
+
+  // desktop-file-validate says nothing of an entry without faults or hints.
+  const RunResult desktop = run_program(on_path("desktop-file-validate"), work.path(),
+                                        {(usr / "share/applications/zungeo.desktop").string()});
+  EXPECT_EQ(desktop.exit_code, 0) << desktop.out << desktop.err;
+  EXPECT_EQ(desktop.out + desktop.err, "");
+  const RunResult metainfo =
+      run_program(on_path("appstreamcli"), work.path(),
+                  {"validate", "--no-net",
+                   (usr / "share/metainfo/org.zungeography.zungeo.metainfo.xml").string()});
+  EXPECT_EQ(metainfo.exit_code, 0) << metainfo.out << metainfo.err;
+
+  // The manual page names every option the usage does, in its sections.
+  const RunResult manual = run_program(on_path("gzip"), work.path(),
+                                       {"-dc", (usr / "share/man/man6/zungeo.6.gz").string()});
+  ASSERT_EQ(manual.exit_code, 0) << manual.err;
+  for (const char* section :
+       {".TH ZUNGEO 6", ".SH NAME", ".SH SYNOPSIS", ".SH OPTIONS", ".SH FILES", ".SH EXIT STATUS"})
+    EXPECT_TRUE(contains(manual.out, section)) << section;
+  const RunResult help = run_program(usr / "bin/zungeo", work.path(), {"--help"});
+  ASSERT_EQ(help.exit_code, 0) << help.err;
+  std::istringstream usage(help.out);
+  int options = 0;
+  for (std::string word; usage >> word;) {
+    if (word.rfind("--", 0) != 0) continue;
+    ++options;
+    std::string in_roff;
+    for (const char c : word) in_roff += c == '-' ? std::string("\\-") : std::string(1, c);
+    EXPECT_TRUE(contains(manual.out, in_roff)) << word;
+  }
+  EXPECT_GE(options, 10);
+
+  ScratchFolder play;
+  work.write("keys.txt", "Ann{enter}Lee{enter}x{down}{enter}{esc}kn{up}{enter}");
+  const RunResult run =
+      run_program(usr / "bin/zungeo", work.path(),
+                  {"--headless", "--keys", "keys.txt", "--dir", play.path().string()});
+  ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+  EXPECT_EQ(read_dos(play, "in.dat"), in_dat_text(0, 0));
+  EXPECT_TRUE(contains(play.read("results.csv"), "Ann,Lee")) << play.read("results.csv");
 }
 
 }  // namespace

@@ -406,7 +406,7 @@ TEST(ZungeoInstall, InstalledDriverPlaysACycle) {
   EXPECT_FALSE(fs::exists(game / "zungeo"));
   const std::string desktop = slurp(prefix / "share/applications/zungeo.desktop");
   EXPECT_TRUE(contains(desktop, "Exec=zungeo")) << desktop;
-  EXPECT_TRUE(contains(desktop, "Categories=Game;Education;")) << desktop;
+  EXPECT_TRUE(contains(desktop, "Categories=Game;KidsGame;")) << desktop;
   for (int size : {64, 128}) {
     const std::string side = std::to_string(size);
     const std::string png =
