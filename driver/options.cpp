@@ -85,7 +85,8 @@ const OptionEntry kOptionTable[] = {
      }},
     {"Files", "--printer", "PATH",
      "send the printer's bytes to PATH, a file or a printer device\n"
-     "(otherwise printed pages are saved as PDF and PNG in printouts/)",
+     "(otherwise printed pages are saved as PDF and PNG in printouts/,\n"
+     "or for an installed copy in the pictures folder's Zun Geography)",
      false,
      [](Options& o, const std::string& value, std::string&) {
        o.machine.printer_path = absolute(value);
@@ -257,6 +258,10 @@ std::string manual_page(const std::string& installed_game_folder) {
        "right, asked); zungeo --results shows it as a table"},
       {play + pc::kPrintoutFolderName + "/",
        "each printed certificate as a page (PDF and PNG) beside the printer's bytes"},
+      {std::string("\\fIPICTURES\\fR/") + kPicturesFolderName + "/",
+       "where an installed copy playing without --dir puts the printouts and the screenshots "
+       "instead, made when the game starts; PICTURES is XDG_PICTURES_DIR of "
+       "~/.config/user-dirs.dirs (as xdg-user-dir PICTURES names it), or ~/Pictures"},
       {play + handoff::kOutDat + ", " + play + handoff::kInDat,
        "how the programs pass the names and the score to one another"},
       {"\\fI" + roff(installed_game_folder) + "\\fR",

@@ -152,5 +152,97 @@ TEST(DebianPackage, UnpackedIntoAScratchRootPlaysACycle) {
   EXPECT_TRUE(contains(play.read("results.csv"), "Ann,Lee")) << play.read("results.csv");
 }
 
+// How many files of the folder end in the extension.
+int files_ending(const fs::path& folder, const std::string& extension) {
+  int count = 0;
+  std::error_code ignored;
+  for (const auto& entry : fs::directory_iterator(folder, ignored))
+    count += entry.path().extension() == extension ? 1 : 0;
+  return count;
+}
+
+// Printouts and screenshots go where a desktop user looks for them when the
+// game plays from an installed copy: the pictures folder that user-dirs.dirs
+// names (else ~/Pictures), in a folder of the game's own. With --dir, and in a
+// build tree, they stay in the play folder as before. A run prints one
+// certificate and takes one shot; HOME is a scratch folder.
+TEST(DesktopFolders, PrintoutsAndScreenshotsOfAnInstalledCopyGoToThePictures) {
+  ScratchFolder prefix;
+  const RunResult install =
+      run_program(ZUN_CMAKE_COMMAND, prefix.path(),
+                  {"--install", ZUN_BUILD_DIR, "--prefix", prefix.path().string()});
+  ASSERT_EQ(install.exit_code, 0) << install.out << install.err;
+  ScratchFolder build_copy;  // a game folder with the driver in it, as build/game is
+  for (const auto& entry : fs::directory_iterator(ZUN_GAME_DIR)) {
+    const std::string name = lower_case(entry.path().filename().string());
+    if (entry.is_regular_file() && name != "out.dat" && name != "in.dat" && name != "results.csv")
+      fs::copy_file(entry.path(), build_copy / entry.path().filename().string());
+  }
+  const std::string kInPictures = "Zun Geography";
+  struct Case {
+    const char* said;
+    bool installed;
+    const char* user_dirs;  // ~/.config/user-dirs.dirs; null: none
+    bool with_dir;
+    std::string pages;  // the printout's and the shot's folder, from HOME or the play folder
+    bool file_in_the_way = false;  // a file stands where the pictures' folder would be
+  };
+  const Case cases[] = {
+      {"no user-dirs.dirs", true, nullptr, false, "HOME/Pictures/" + kInPictures},
+      {"user-dirs.dirs names one", true,
+       "# written by xdg-user-dirs-update\nXDG_DESKTOP_DIR=\"$HOME/Desktop\"\n"
+       "XDG_PICTURES_DIR=\"$HOME/Bilder\"\n",
+       false, "HOME/Bilder/" + kInPictures},
+      {"user-dirs.dirs sets the home folder itself", true, "XDG_PICTURES_DIR=\"$HOME/\"\n", false,
+       "HOME/Pictures/" + kInPictures},
+      {"--dir", true, nullptr, true, "PLAY/printouts"},
+      {"a build tree", false, nullptr, false, "GAME/printouts"},
+      {"a file in the way", true, nullptr, false, "GAME/printouts", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.said);
+    ScratchFolder home;
+    ScratchFolder play;
+    if (c.user_dirs) {
+      fs::create_directories(home / ".config");
+      home.write(".config/user-dirs.dirs", c.user_dirs);
+    }
+    if (c.file_in_the_way) {
+      fs::create_directories(home / "Pictures");
+      home.write("Pictures/" + kInPictures, "a file");
+    }
+    home.write("keys.txt", "Ann{enter}Lee{enter}x{down}{enter}{esc}kyYkk{shot menu}{up}{enter}");
+    const fs::path driver = c.installed ? prefix / "bin/zungeo" : build_copy / "zungeo";
+    std::vector<std::string> args = {"--headless", "--keys", "keys.txt"};
+    if (c.with_dir) args.insert(args.end(), {"--dir", play.path().string()});
+    const RunResult run = run_program(driver, home.path(), args,
+                                      {{"HOME", home.path().string()},
+                                       {"XDG_CONFIG_HOME", ""},
+                                       {"XDG_DATA_HOME", ""},
+                                       {"XDG_PICTURES_DIR", ""}});
+    ASSERT_EQ(run.exit_code, 0) << run.out << run.err;
+    EXPECT_EQ(
+        contains(run.err, "cannot keep pictures in " + (home / "Pictures" / kInPictures).string() +
+                              ": it is not a folder; printouts and screenshots go to "),
+        c.file_in_the_way)
+        << run.err;
+
+    std::string where = c.pages;
+    for (const auto& [name, folder] :
+         {std::pair<std::string, fs::path>{"HOME", home.path()},
+          {"PLAY", play.path()},
+          {"GAME", c.installed ? prefix / "lib/zun-geography" : build_copy.path()}})
+      if (where.rfind(name, 0) == 0) where = (folder / where.substr(name.size() + 1)).string();
+    EXPECT_EQ(files_ending(where, ".pdf"), 1) << where;
+    EXPECT_EQ(files_ending(where, ".prn"), 1) << where;
+    // The shot lies beside the pages, or in the play folder above printouts/.
+    const fs::path shot_folder =
+        fs::path(where).filename() == "printouts" ? fs::path(where).parent_path() : fs::path(where);
+    EXPECT_TRUE(fs::is_regular_file(shot_folder / "menu.png")) << shot_folder;
+    EXPECT_EQ(fs::exists(home / "Pictures"),
+              c.pages == "HOME/Pictures/" + kInPictures || c.file_in_the_way);
+  }
+}
+
 }  // namespace
 }  // namespace program_tests
