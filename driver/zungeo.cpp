@@ -1,5 +1,6 @@
 // The driver's entry: the command line, the folders, then the cycle.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
@@ -79,10 +80,14 @@ int run_zungeo(int argc, char** argv) {
     const std::string pictures = make_pictures_folder(play);
     if (!pictures.empty()) {
       printouts = pictures;
-      options.machine.shots_dir = pictures;
-      if (!pc::set_machine_options(options.machine, &error)) {
-        std::fprintf(stderr, "zungeo: %s\n", error.c_str());
-        return kStatusStopped;
+      // A screenshot folder the player named, by option or ZUN_SHOTS, stays theirs.
+      const char* shots_env = std::getenv("ZUN_SHOTS");
+      if (options.machine.shots_dir.empty() && !(shots_env && *shots_env)) {
+        options.machine.shots_dir = pictures;
+        if (!pc::set_machine_options(options.machine, &error)) {
+          std::fprintf(stderr, "zungeo: %s\n", error.c_str());
+          return kStatusStopped;
+        }
       }
     }
   }
