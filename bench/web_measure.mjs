@@ -1,5 +1,6 @@
 // Measures the web page: what it downloads (each file, and gzipped), the
-// time from loading it to the first frame drawn (median of 5 loads), and
+// time from loading it to the first frame drawn (median of 5 loads, and of 5
+// later visits served by its service worker with the network gone), and
 // Chromium's processor share, all its processes together, while the game
 // waits at the name entry, in the garage menu and at a states quiz question,
 // against a blank page; muted, and once with sound, whose audio context rests
@@ -9,7 +10,7 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
-import {launch, longWait, needWebBuild, open, serve} from '../tests/web/browser.mjs';
+import {launch, longWait, needWebBuild, open, serve, siteOf} from '../tests/web/browser.mjs';
 
 const [webDir, extra] = process.argv.slice(2);
 if (!webDir || extra) {
@@ -22,20 +23,23 @@ const sampleSeconds = 10;
 const settleMs = 2000;
 const ticksPerSecond = 100;  // USER_HZ, the unit of /proc/PID/stat's times
 
-const pageFiles = ['index.html', 'page.css', 'page.js', 'zungeo.js', 'zungeo.wasm', 'zungeo.data'];
-
+// Every file of the folder to host, the largest first.
 function downloadSizes() {
+  const site = siteOf(webDir);
+  const files = fs.readdirSync(site).map((name) => ({name,
+                                                     size: fs.statSync(path.join(site, name)).size}));
+  files.sort((a, b) => b.size - a.size);
   let raw = 0, packed = 0;
   console.log('download:');
-  for (const name of pageFiles) {
-    const bytes = fs.readFileSync(path.join(webDir, name));
+  for (const {name} of files) {
+    const bytes = fs.readFileSync(path.join(site, name));
     const gzipped = zlib.gzipSync(bytes, {level: 9}).length;
     raw += bytes.length;
     packed += gzipped;
-    console.log(`  ${name.padEnd(12)} ${String(bytes.length).padStart(9)} bytes, ` +
+    console.log(`  ${name.padEnd(28)} ${String(bytes.length).padStart(9)} bytes, ` +
                 `${String(gzipped).padStart(9)} gzipped`);
   }
-  console.log(`  ${'total'.padEnd(12)} ${String(raw).padStart(9)} bytes, ` +
+  console.log(`  ${'total'.padEnd(28)} ${String(raw).padStart(9)} bytes, ` +
               `${String(packed).padStart(9)} gzipped`);
 }
 
@@ -91,9 +95,38 @@ async function firstFrames(server) {
       await browser.close();
     }
   }
+  report('first frame', times);
+}
+
+function report(label, times) {
   times.sort((a, b) => a - b);
-  console.log(`first frame: median ${times[loads >> 1].toFixed(0)} ms after the load began ` +
+  console.log(`${label}: median ${times[loads >> 1].toFixed(0)} ms after the load began ` +
               `(${times.map((t) => t.toFixed(0)).join(', ')})`);
+}
+
+// A later visit in one browser, the page's files from its service worker,
+// with the server gone.
+async function firstFramesOffline(server) {
+  const times = [];
+  const browser = await launch(puppeteer);
+  try {
+    const page = await browser.newPage();
+    await page.setViewport({width: 960, height: 720});
+    await open(page, `${server.url}?mute`);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await page.waitForFunction(async () => (await caches.keys()).length > 0,
+                               {timeout: longWait, polling: 100});
+    await server.stop();
+    for (let i = 0; i < loads; ++i) {
+      await page.reload();
+      await page.waitForFunction(() => window.zunWeb && zunWeb.firstFrameMs > 0,
+                                 {timeout: longWait});
+      times.push(await page.evaluate(() => zunWeb.firstFrameMs));
+    }
+  } finally {
+    await browser.close();
+  }
+  report('first frame, a later visit without the network', times);
 }
 
 // The share while the page waits where the key script leaves it: the script
@@ -125,7 +158,7 @@ const question = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{shot questi
 let server = null;
 try {
   downloadSizes();
-  server = await serve(webDir);
+  server = await serve(siteOf(webDir));
   await firstFrames(server);
   await waiting(server, 'a blank page', null, '');
   await waiting(server, 'name entry, muted', 'mute&', names);
@@ -133,6 +166,7 @@ try {
   await waiting(server, 'a states quiz question, muted', 'mute&', question);
   await waiting(server, 'name entry, with sound', '', names);
   await waiting(server, 'garage menu, with sound', '', menu);
+  await firstFramesOffline(server);
 } catch (e) {
   console.error(String(e.message || e));
   process.exitCode = 1;

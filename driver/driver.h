@@ -46,19 +46,30 @@ bool parse_options(int argc, char** argv, Options& options, std::string& error);
 // The usage, with the names of the colour sets.
 std::string usage_text();
 const char* version_text();
+// The manual page zungeo(6) in roff, from the same option table as the usage;
+// `installed_game_folder` is where the package puts the game folder.
+std::string manual_page(const std::string& installed_game_folder);
 
 // ---------------------------------------------------------------------------
 // Where files live
 
 // The folder of the game's programs and data: beside the executable in a
 // build tree, ../lib/zun-geography from an installed bin/, or the folder
-// the build was configured to install into.
-bool find_game_folder(std::string& game, std::string& error);
+// the build was configured to install into; `installed` says it is not the
+// first.
+bool find_game_folder(std::string& game, bool& installed, std::string& error);
 // The folder the player's files live in: `dir` when given, else the game
 // folder when it can be written, else the per-player data folder. Created
 // when `create` is set and it is missing.
 bool choose_play_folder(const std::string& game, const std::string& dir, bool create,
                         std::string& play, std::string& error);
+
+// Where an installed copy puts what the player looks for on the desktop
+// (printouts and screenshots): a folder of the game's own in the player's
+// pictures folder, which is XDG_PICTURES_DIR as user-dirs.dirs (or the
+// environment) gives it, else ~/Pictures. Empty without a home folder.
+constexpr const char* kPicturesFolderName = "Zun Geography";
+std::string desktop_pictures_folder();
 
 // The folders of one game.
 struct Folders {

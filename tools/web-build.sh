@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the game for a web browser into a folder (build/web unless one is
-# given): index.html, zungeo.js, zungeo.wasm and zungeo.data, every data file
-# of the game packed in. The asset compiler is built natively in DIR/host.
+# given). DIR/site is the folder to host, holding only what is served: the
+# page, the game (zungeo.js, zungeo.wasm and zungeo.data, every data file of
+# the game packed in, named by their set's version), the service worker, the
+# manifest and the icons. The asset compiler is built natively in DIR/host,
+# the game with emscripten in DIR/tree.
 #   tools/web-build.sh [DIR]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -9,8 +12,8 @@ out="${1:-$top/build/web}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
-"$top/tools/install-deps.sh"
-command -v emcmake >/dev/null || "$top/tools/install-deps.sh" emscripten
+# An emscripten already on PATH (emsdk's) does; otherwise Debian's.
+if command -v emcmake >/dev/null; then "$top/tools/install-deps.sh" play; else "$top/tools/install-deps.sh" web; fi
 # Debian's emscripten needs Debian's node modules, whichever node is on PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
@@ -20,9 +23,10 @@ cmake --build "$out/host" --target zun_assetc
 
 echo "Building the game for the web into $out/tree"
 emcmake cmake -S "$top" -B "$out/tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZUN_TESTS=OFF -DZUN_BENCH=OFF -DZUN_HOST_ASSETC="$out/host/zun_assetc" >/dev/null
-cmake --build "$out/tree" --target zungeo
+  -DZUN_TESTS=OFF -DZUN_BENCH=OFF -DZUN_HOST_ASSETC="$out/host/zun_assetc" \
+  -DZUN_WEB_SITE_DIR="$out/site" >/dev/null
+cmake --build "$out/tree" --target zun_site
 
-cp "$out/tree/game/zungeo.js" "$out/tree/game/zungeo.wasm" "$out/tree/game/zungeo.data" \
-  "$top/web/index.html" "$top/web/page.js" "$top/web/page.css" "$out/"
-echo "The game for the web is in $out (tools/web-serve.sh serves it)"
+# An older build left the page beside the build trees.
+rm -f "$out"/{index.html,page.js,page.css,zungeo.js,zungeo.wasm,zungeo.data}
+echo "The web page is in $out/site, ready to host (tools/web-serve.sh serves it)"

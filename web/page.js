@@ -1,6 +1,16 @@
 // The page's part: tells of loading and of problems, offers the player's
 // choices and shows what the game printed; the game does the rest.
+
+// The game's files carry their set's version in their names, which
+// index.html gives (none when the page is run from its sources).
+var zunVersion =
+    (document.currentScript && document.currentScript.getAttribute('data-version')) || '';
+function versionedName(name) {
+  return zunVersion ? name.replace(/\.([a-z]+)$/, '.' + zunVersion + '.$1') : name;
+}
+
 var Module = {
+  locateFile: function (path, prefix) { return prefix + versionedName(path); },
   print: function (text) { console.log(text); },
   printErr: function (text) { console.error(text); },
   onRuntimeInitialized: function () { sayReady(false); },
@@ -199,14 +209,32 @@ function showPrintout(printout) {
 }
 
 // The game is WebAssembly; a browser without it is told so rather than
-// shown an error.
+// shown an error, and so is a page opened as a file, for which a browser
+// fetches none of the game's files.
 (function () {
+  if (location.protocol === 'file:') {
+    document.getElementById('notice').textContent =
+        'This page must come from a web server, not a file: serve its folder with any web ' +
+        'server (python3 -m http.server in it will do) and open that address.';
+    return;
+  }
   if (typeof WebAssembly !== 'object' || typeof WebAssembly.instantiate !== 'function') {
     document.getElementById('notice').textContent =
         'This browser cannot run the game, because it has no WebAssembly.';
     return;
   }
   var game = document.createElement('script');
-  game.src = 'zungeo.js';
+  game.src = versionedName('zungeo.js');
   document.body.appendChild(game);
+  // After a first visit the page starts without the network, from the set
+  // its service worker keeps. Browsers have service workers only where the
+  // page is a secure context (https, or this computer): elsewhere it loads
+  // from the network as ever, and says nothing of it.
+  if (zunVersion && window.isSecureContext && navigator.serviceWorker) {
+    window.addEventListener('load', function () {
+      navigator.serviceWorker.register('sw.js').catch(function () {
+        // Refused (storage off, say): the page plays from the network.
+      });
+    });
+  }
 })();

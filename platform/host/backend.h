@@ -68,12 +68,6 @@ struct WindowOptions {
   std::string shots_dir = ".";  // where F12 saves
 };
 constexpr int kLargestWindowScale = 12;
-// A screen shows at most 60 frames a second.
-constexpr double kFrameMs = 1000.0 / 60.0;
-// A backend rests its sound output once the speaker has been silent this
-// long (a tune's rests between notes are shorter): a running one costs the
-// player's processor even when silent.
-constexpr double kAudioRestMs = 500.0;
 
 // The process's stop signal (SIGTERM, SIGINT or SIGHUP) once one has come,
 // else 0. Installed by the machine when it is set up for programs.

@@ -128,6 +128,8 @@ void start_program(Machine& m) {
 }
 
 void end_program(Machine& m) {
+  // The screen the program ends on, which a page still shows once the game has ended.
+  m.backend->present(m.adapter);
   transcript_end_line();
   if (m.timer.user_timer_hooked()) {
     std::fprintf(stderr, "warning: interrupt 1Ch still hooked at program end\n");

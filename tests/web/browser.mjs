@@ -14,11 +14,16 @@ export const chromiumPath = process.env.ZUN_CHROMIUM || '/usr/bin/chromium';
 // seconds, and a busy machine may take many times as long.
 export const longWait = 300000;
 
+// The folder to host in a web build's folder: all that is served.
+export function siteOf(webDir) {
+  return path.join(webDir, 'site');
+}
+
 // Ends the process with status 2 and one line when the web build, the browser
 // or puppeteer-core is missing: there is nothing to test.
 export function needWebBuild(webDir) {
-  if (!fs.existsSync(path.join(webDir, 'index.html')) ||
-      !fs.existsSync(path.join(webDir, 'zungeo.js'))) {
+  if (!fs.existsSync(path.join(siteOf(webDir), 'index.html')) ||
+      !fs.existsSync(path.join(siteOf(webDir), 'sw.js'))) {
     console.error(`No web build in ${webDir}: run tools/web-build.sh ${webDir} first.`);
     process.exit(2);
   }
@@ -73,34 +78,43 @@ function answers(url) {
   });
 }
 
-// Serves webDir on a free local port; resolves once the page is served.
-// stop() ends the server (and every exit of this process does).
-export async function serve(webDir) {
-  const port = await freePort();
-  const server = spawn('python3', ['-m', 'http.server', String(port), '--bind', '127.0.0.1',
-                                   '--directory', webDir], {stdio: ['ignore', 'ignore', 'pipe']});
+const serverScript = new URL('../../tools/web-serve.py', import.meta.url).pathname;
+
+// Serves a folder to host (siteOf(a web build's folder)) as tools/web-serve.sh
+// does, at the address path base, on a free local port unless one is given;
+// resolves once the page is served. stop() ends the server (and every exit
+// of this process does).
+export async function serve(siteDir, {base = '/', port = 0} = {}) {
+  if (!port) port = await freePort();
+  const server = spawn('python3', [serverScript, siteDir, String(port), '--path', base],
+                       {stdio: ['ignore', 'ignore', 'pipe']});
   servers.add(server);
   let said = '';
   server.stderr.on('data', (chunk) => { said = (said + chunk).slice(-2000); });
   let ended = null;
   server.on('exit', (code) => { ended = code; });
   server.on('error', (e) => { ended = String(e); });
-  const url = `http://127.0.0.1:${port}/`;
+  const url = `http://127.0.0.1:${port}${base}`;
   const deadline = Date.now() + 30000;
   while (!(await answers(url))) {
     if (ended !== null || Date.now() > deadline) {
       server.kill();
       servers.delete(server);
       const last = said.trim().split('\n').pop() || `status ${ended}`;
-      throw new Error(`the web server (python3 -m http.server) did not start: ${last}`);
+      throw new Error(`the web server (tools/web-serve.py) did not start: ${last}`);
     }
     await new Promise((resolve) => setTimeout(resolve, 100));
   }
   return {
     url,
+    port,
+    // Resolves once the server has ended, so that its port is free again.
     stop() {
-      server.kill();
       servers.delete(server);
+      if (ended !== null) return Promise.resolve();
+      const gone = new Promise((resolve) => server.once('exit', resolve));
+      server.kill();
+      return gone;
     },
   };
 }

@@ -2,9 +2,10 @@
 // names, the doorbell, the menu, the landmarks quiz to its end, the
 // certificate, the menu again and the goodbye) and holds it against a native
 // headless run of the same key script: the shots pixel for pixel, the exit
-// status, what the game printed, and the play folder's files (the results
-// row without its time, the answer record without its time, computer and
-// round).
+// status, what the game printed, the play folder's files (the results row
+// without its time, the answer record without its time, computer and round)
+// and the last screen, drawn at the end. The page is served at a path of its
+// own, as a school's server may hold it.
 //   node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
@@ -12,7 +13,8 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {comparePictures, launch, longWait, needWebBuild, open, serve} from './browser.mjs';
+import {comparePictures, launch, longWait, needWebBuild, open, serve, siteOf}
+    from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -75,7 +77,7 @@ const started = Date.now();
 let server = null;
 let browser = null;
 try {
-  server = await serve(webDir);
+  server = await serve(siteOf(webDir), {base: '/games/zun/'});
   browser = await launch(puppeteer);
   const page = await browser.newPage();
   await page.setViewport({width: 960, height: 720});
@@ -93,6 +95,20 @@ try {
 
   const status = await page.evaluate(() => window.zunExitStatus);
   check('exit status', status === native.status, `${status}, not ${native.status}`);
+
+  // The goodbye ends on the cleared text screen (80x25 cells of 8x8 pixels),
+  // which the page still shows below its end message.
+  const last = await page.evaluate(() => {
+    const canvas = document.getElementById('screen');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let lit = 0;
+    for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) ++lit;
+    return {width: canvas.width, height: canvas.height, lit,
+            notice: document.getElementById('notice').textContent};
+  });
+  check('the last frame drawn at the end', last.width === 640 && last.height === 200 &&
+        last.lit === 0 && /has ended/.test(last.notice),
+        `a ${last.width}x${last.height} picture with ${last.lit} pixels lit, "${last.notice}"`);
 
   const webShots = await page.evaluate(() => window.zunShots.map((shot) => shot.name));
   const unexpected = webShots.filter((name) => !shots.includes(name.replace(/\.png$/, '')));

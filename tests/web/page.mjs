@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, longWait, needWebBuild, open, serve} from './browser.mjs';
+import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -92,7 +92,7 @@ async function downloaded(pattern) {
 
 let browser = null;
 try {
-  server = await serve(webDir);
+  server = await serve(siteOf(webDir));
   browser = await launch(puppeteer);
   const context = await browser.createIncognitoBrowserContext();
   let page = await openPage(context, `&keys=${encodeURIComponent(keys)}`);

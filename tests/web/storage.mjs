@@ -10,7 +10,7 @@
 // Exit status 0 when every check passes, 1 otherwise.
 import fs from 'node:fs';
 import vm from 'node:vm';
-import {launch, longWait, needWebBuild, open, serve} from './browser.mjs';
+import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -69,7 +69,7 @@ for (const {name, base, local, stored, merged} of merges) {
 
 let browser = null;
 try {
-  server = await serve(webDir);
+  server = await serve(siteOf(webDir));
   browser = await launch(puppeteer);
   // Kept: written and saved in one load, read back in the next.
   const context = await browser.createIncognitoBrowserContext();
