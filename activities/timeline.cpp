@@ -8,6 +8,7 @@
 #include <string>
 
 #include "activities/activities.h"
+#include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
 namespace {
@@ -203,6 +204,7 @@ void put_on_line(const union_state& state) {
 }
 
 char wait_for_letter() {
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, "ab", "esc");
   for (;;) {
     const std::string key = wait_key();
     if (key == "\x1b") finish_round();

@@ -18,6 +18,7 @@
 #include "driver/driver.h"
 #include "handoff/handoff.h"
 #include "landmarks/landmarks.h"
+#include "platform/pc.h"
 #include "shell/shell.h"
 #include "statequiz/statequiz.h"
 
@@ -84,6 +85,7 @@ int tell_not_in_package(int argc, char** argv) {
   pc::set_cursor(pc::kTextRows / 2,
                  length < pc::kTextColumns ? (pc::kTextColumns - length) / 2 : 0);
   pc::console_write(line.c_str());
+  const pc::ExpectingKeys expecting(pc::WaitKind::any_key, "", "enter");
   if (pc::console_read_key() == 0) pc::console_read_key();  // an extended key's scan code
   return 0;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "landmarks/quiz_state.h"
+#include "platform/pc.h"
 
 namespace landmarks {
 
@@ -87,6 +88,7 @@ void title_and_count() {
 }
 
 std::string wait_for_choice() {
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, "abc", "esc");
   for (;;) {
     const std::string key = wait_key();
     if (key == "\x1b") say_goodbye();

@@ -112,6 +112,11 @@ uint16_t translate_host_key(HostKey key, char c, bool shift, bool ctrl, bool num
 // Puts a translated key into the keyboard buffer; false for a key the PC
 // keyboard does not have (0), which types nothing.
 bool push_host_key(uint16_t key);
+// A host that shows what the program waits for is told at each change.
+using ExpectedKeysListener = void (*)(const ExpectedKeys& expected);
+void set_expected_keys_listener(ExpectedKeysListener listener);
+// "none", "typing", "choice", "menu" or "any_key".
+const char* wait_kind_name(WaitKind kind);
 
 class Backend {
  public:

@@ -86,6 +86,15 @@ EM_JS(int, web_take_key, (char* code, int code_size, char* key, int key_size), {
   return next.flags;
 });
 
+// What the program waits for, for the page's on-screen keys.
+EM_JS(void, web_expect, (const char* kind, const char* characters, const char* named), {
+  zunWeb.expect(UTF8ToString(kind), UTF8ToString(characters), UTF8ToString(named));
+});
+
+void show_expected_keys(const ExpectedKeys& expected) {
+  web_expect(wait_kind_name(expected.kind), expected.characters.c_str(), expected.named.c_str());
+}
+
 EM_JS(int, web_take_resized, (), {
   var resized = zunWeb.resized;
   zunWeb.resized = false;
@@ -344,6 +353,7 @@ class HeadlessPageBackend : public HostLoop {
 
 // The page makes the page's window; it is always there.
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
+  set_expected_keys_listener(show_expected_keys);
   return std::make_unique<WebBackend>(options);
 }
 
