@@ -78,6 +78,20 @@ void watch_display(SDL_Window* window) {
   dlclose(xlib);
 }
 
+// ALSA's library tells of every step of a failed open on standard error (a
+// machine without a sound card gets eight lines); the one line the window
+// gives says it all. The library is loaded here, before SDL loads it, so that
+// its first messages are caught too; a machine without it has nothing to say.
+void quiet_alsa_messages(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(quiet_alsa_messages);
+}
+
 // A file name for a player's screenshot that names no file yet.
 std::filesystem::path new_shot_path(const std::string& folder) {
   const std::time_t now = std::time(nullptr);
@@ -179,8 +193,9 @@ class WindowBackend : public HostLoop {
 
   void open_audio() {
     if (options_.mute) return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
+      say_no_sound();
       return;
     }
     audio_ready_ = true;
@@ -204,11 +219,15 @@ class WindowBackend : public HostLoop {
     // makes the dummy driver overrun the buffer it hands us.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
-      std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
+      say_no_sound();
       return false;
     }
     feed().set_output(have.freq, have.samples * 1000.0 / have.freq + kExtraLagMs, options_.volume);
     return true;
+  }
+
+  static void say_no_sound() {
+    std::fprintf(stderr, "zun: no sound (%s); the game plays on silently\n", SDL_GetError());
   }
 
   static void fill_audio(void* userdata, Uint8* stream, int len) {
