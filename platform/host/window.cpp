@@ -28,11 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTitle[] = "Zun's USA Geography";
 // The window opens at three units of 320x240 unless asked otherwise.
 constexpr int kStartUnits = 3;
-// How long the title bar tells of a saved screenshot.
-constexpr double kTitleNoticeMs = 3000.0;
-// A player's screenshot is 4:3 like the window.
-constexpr int kShotWidth = 640;
-constexpr int kShotHeight = 480;
 // A program that polls the keyboard in a tight loop should not pay for a
 // round trip to the display server on every poll.
 constexpr double kPumpIntervalMs = 1.0;
@@ -108,20 +103,13 @@ std::filesystem::path new_shot_path(const std::string& folder) {
   return path;
 }
 
-// The frame as the player sees it: 4:3, each screen pixel a block.
-Frame shot_frame(const Frame& frame) {
-  Frame shot;
-  shot.width = kShotWidth;
-  shot.height = kShotHeight;
-  shot.pixels.resize(static_cast<size_t>(kShotWidth) * kShotHeight);
-  for (int y = 0; y < kShotHeight; ++y) {
-    const uint32_t* row =
-        &frame.pixels[static_cast<size_t>(y * frame.height / kShotHeight) * frame.width];
-    for (int x = 0; x < kShotWidth; ++x) {
-      shot.pixels[static_cast<size_t>(y) * kShotWidth + x] = row[x * frame.width / kShotWidth];
-    }
-  }
-  return shot;
+// The screen row or column that each of `to` window rows or columns shows:
+// as the window drew them when it says, else the nearest.
+std::vector<int> shown_indices(const std::vector<int>& drawn, int from, int to) {
+  if (static_cast<int>(drawn.size()) == to) return drawn;
+  std::vector<int> indices(static_cast<size_t>(to));
+  for (int i = 0; i < to; ++i) indices[static_cast<size_t>(i)] = i * from / to;
+  return indices;
 }
 
 // Named keys by position, so that they work on every layout.
@@ -256,14 +244,11 @@ class WindowBackend : public HostLoop {
     return device_ != 0;
   }
 
-  bool take_events(bool program_look) override {
-    const bool key = pump_events(!program_look);
-    keep_title();
-    return key;
-  }
+  void tell_player(const std::string& text) override { put_notice(text); }
+
+  bool take_events(bool program_look) override { return pump_events(!program_look); }
 
   bool wait_for(double until) override {
-    if (title_until_ms_ > 0) until = std::min(until, title_until_ms_);
     const double remaining = until - now_ms();
     if (remaining <= 0) return false;
     if (remaining < 1.0) {
@@ -345,26 +330,34 @@ class WindowBackend : public HostLoop {
     redraw();
   }
 
-  void save_screenshot() {
-    const std::filesystem::path path = new_shot_path(options_.shots_dir);
-    // The title names it as the player chose the folder.
-    const bool saved =
-        write_png(in_play_folder(path.string()), shot_frame(render_frame(screen(), colour_set())));
-    std::string notice;
-    if (saved) {
-      notice = std::string(kTitle) + " - screenshot saved as " + path.string();
-    } else {
-      std::fprintf(stderr, "zun: cannot write %s\n", path.c_str());
-      notice = std::string(kTitle) + " - the screenshot could not be saved";
+  // What the window shows of the screen, at the size it shows it, without
+  // a notice; headless at one window unit when there is no window picture.
+  Frame shot_frame() const {
+    const Frame frame = render_frame(screen(), colour_set());
+    const bool drawn = shown_place_.width > 0 && shown_place_.height > 0;
+    Frame shot;
+    shot.width = drawn ? shown_place_.width : kWindowUnitWidth;
+    shot.height = drawn ? shown_place_.height : kWindowUnitHeight;
+    const std::vector<int> rows = shown_indices(source_rows_, frame.height, shot.height);
+    const std::vector<int> columns = shown_indices(source_columns_, frame.width, shot.width);
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+      const uint32_t* row = &frame.pixels[static_cast<size_t>(rows[y]) * frame.width];
+      uint32_t* out = &shot.pixels[static_cast<size_t>(y) * shot.width];
+      for (int x = 0; x < shot.width; ++x) out[x] = row[columns[x]];
     }
-    SDL_SetWindowTitle(window_, notice.c_str());
-    title_until_ms_ = now_ms() + kTitleNoticeMs;
+    return shot;
   }
 
-  void keep_title() {
-    if (title_until_ms_ <= 0 || now_ms() < title_until_ms_) return;
-    title_until_ms_ = 0;
-    SDL_SetWindowTitle(window_, kTitle);
+  void save_screenshot() {
+    const std::string path = in_play_folder(new_shot_path(options_.shots_dir).string());
+    if (write_png(path, shot_frame())) {
+      put_notice("Your screenshot is in " + path_for_player(path));
+    } else {
+      std::fprintf(stderr, "zun: cannot write the screenshot %s\n", path.c_str());
+      put_notice("The screenshot could not be saved in " +
+                 path_for_player(std::filesystem::path(path).parent_path().string()));
+    }
   }
 
   int colour_set() const { return options_.colour_set; }
@@ -428,6 +421,7 @@ class WindowBackend : public HostLoop {
   // blinking box is a few hundred pixels, the whole window a million.
   void show(const Adapter& adapter, bool whole) override {
     Frame frame = render_frame(adapter, colour_set());
+    if (!notice().empty()) draw_notice(frame, notice());
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
       return;
@@ -542,7 +536,6 @@ class WindowBackend : public HostLoop {
   SDL_Window* window_;
   WindowOptions options_;
   double last_pump_ms_ = -kPumpIntervalMs;
-  double title_until_ms_ = 0;
   bool closed_ = false;
   bool lost_said_ = false;
   char ignored_text_ = 0;
