@@ -104,9 +104,13 @@ std::filesystem::path new_shot_path(const std::string& folder) {
 }
 
 // The screen row or column that each of `to` window rows or columns shows:
-// as the window drew them when it says, else the nearest.
+// as the window drew them when they were drawn from a line of this length,
+// else the nearest.
 std::vector<int> shown_indices(const std::vector<int>& drawn, int from, int to) {
-  if (static_cast<int>(drawn.size()) == to) return drawn;
+  // Drawn from a line as long, the last place shows its last pixel; a
+  // screen of another mode since then is as wide no more.
+  if (static_cast<int>(drawn.size()) == to && !drawn.empty() && drawn.back() == from - 1)
+    return drawn;
   std::vector<int> indices(static_cast<size_t>(to));
   for (int i = 0; i < to; ++i) indices[static_cast<size_t>(i)] = i * from / to;
   return indices;
