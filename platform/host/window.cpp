@@ -335,7 +335,7 @@ class WindowBackend : public HostLoop {
   }
 
   // What the window shows of the screen, at the size it shows it, without
-  // a notice; headless at one window unit when there is no window picture.
+  // a notice; one window unit (320x240) before its first picture.
   Frame shot_frame() const {
     const Frame frame = render_frame(screen(), colour_set());
     const bool drawn = shown_place_.width > 0 && shown_place_.height > 0;
