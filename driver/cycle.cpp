@@ -261,6 +261,11 @@ int run_menu(const char* argument, const Options& options) {
 }  // namespace
 
 int run_cycle(const Folders& folders, const Options& options) {
+  // The window tells of a certificate the moment it is on paper; standard
+  // output hears of it when the menu ends.
+  pc::watch_printouts([](const std::string& page) {
+    pc::tell_player("Your certificate is in " + pc::path_for_player(page));
+  });
   // The record only ever grows by whole lines, so copies of the play folder can merge theirs.
   pc::keep_as_record(results_path(folders).c_str());
   pc::keep_as_record((std::filesystem::path(folders.play) / kAnswersFile).c_str());

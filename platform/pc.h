@@ -421,6 +421,21 @@ void set_printout_folder(const std::string& folder);
 // The pages the virtual printer has made since the machine was set up
 // (their PDF paths; in a browser, their first pages' PNGs), oldest first.
 std::vector<std::string> printouts_made();
+// Called with each page the virtual printer makes, named as printouts_made()
+// names it, the moment it is made; none by default.
+using PrintoutWatcher = std::function<void(const std::string& page)>;
+void watch_printouts(PrintoutWatcher watcher);
+
+// ---------------------------------------------------------------------------
+// Telling the player
+
+// Tells the player something in a few words: a window shows it over the
+// picture for a few seconds or until a key, never in the screen memory, so
+// the programs' screens stay as they are. Headless and in a page: nothing.
+void tell_player(const std::string& text);
+// A host path as a player reads it: from their home folder when it lies
+// there ("Pictures/Zun Geography/..."), else whole.
+std::string path_for_player(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // For tests: a fresh machine without reading the environment.

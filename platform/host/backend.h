@@ -32,6 +32,10 @@ struct Frame {
 // colour_set picks the colours the 16 adapter colours show as (0: the
 // adapter's own); only the window ever asks for another.
 Frame render_frame(const Adapter& adapter, int colour_set = 0);
+// Draws a notice over a frame (never into the screen memory): a few lines
+// of the PC's character set, white on blue in a box near the bottom, the
+// text wrapped at blanks and slashes. Non-ASCII characters show as "?".
+void draw_notice(Frame& frame, const std::string& text);
 // Whether two adapter states show the same screen: a backend draws a frame
 // only when it changed.
 bool same_screen(const Adapter& a, const Adapter& b);
@@ -137,6 +141,9 @@ class Backend {
   // The speaker starts sounding at the timer divisor at time ms, or stops
   // (divisor 0).
   virtual void speaker(double ms, int divisor) = 0;
+  // Shows the player a notice over the picture (pc::tell_player); a backend
+  // without a window shows nothing.
+  virtual void tell_player(const std::string&) {}
 };
 
 std::unique_ptr<Backend> make_headless_backend(double start_ms);

@@ -75,17 +75,17 @@ void SpeakerFeed::fill(double now_ms, float* out, int count) {
 
 void HostLoop::wait_until(double ms, bool wake_on_input) {
   for (;;) {
-    if (take_events(false) && wake_on_input) return;
+    if (key_taken(take_events(false)) && wake_on_input) return;
     if (stop_signal() != 0) return;
     show_frame_if_due();
     rest_sound_if_silent();
     if (now_ms() >= ms) return;
-    if (wait_for(virtual_clock_ ? ms : next_wake(ms)) && wake_on_input) return;
+    if (key_taken(wait_for(virtual_clock_ ? ms : next_wake(ms))) && wake_on_input) return;
   }
 }
 
 void HostLoop::poll_events() {
-  take_events(true);
+  key_taken(take_events(true));
   show_frame_if_due();
 }
 
@@ -138,7 +138,25 @@ void HostLoop::show_undrawn() {
   whole_ = false;
 }
 
+void HostLoop::put_notice(const std::string& text) {
+  notice_ = text;
+  notice_until_ms_ = now_ms() + kNoticeMs;
+  dirty_ = true;
+}
+
+bool HostLoop::key_taken(bool key) {
+  if (key && !notice_.empty()) {
+    notice_.clear();
+    dirty_ = true;
+  }
+  return key;
+}
+
 void HostLoop::show_frame_if_due() {
+  if (!notice_.empty() && now_ms() >= notice_until_ms_) {
+    notice_.clear();
+    dirty_ = true;
+  }
   if (!dirty_) return;
   const double now = frame_clock_ms();
   if (now - last_frame_ms_ < kFrameMs) return;
@@ -173,6 +191,7 @@ void HostLoop::rest_sound_if_silent() {
 double HostLoop::next_wake(double ms) const {
   double until = ms;
   if (dirty_) until = std::min(until, last_frame_ms_ + kFrameMs);
+  if (!notice_.empty()) until = std::min(until, notice_until_ms_);
   if (speaker_silent_ && sound_ == Sound::running) {
     until = std::min(until, silent_since_ms_ + kAudioRestMs);
   } else if (speaker_silent_ && sound_ == Sound::resting) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "platform/host/backend.h"
@@ -16,6 +17,8 @@ namespace pc {
 
 // A screen shows at most 60 frames a second.
 constexpr double kFrameMs = 1000.0 / 60.0;
+// A notice over the picture stays this long unless a key comes first.
+constexpr double kNoticeMs = 5000.0;
 // A sound output rests (takes no samples) once the speaker has been silent
 // this long and its last note has faded; a tune's rests between notes are
 // shorter. A running output costs the player's processor even when silent.
@@ -102,11 +105,18 @@ class HostLoop : public Backend {
   // Shows a presented screen that no frame has shown yet, however soon after
   // the last frame: a program's end draws what it ends on.
   void show_undrawn();
+  // Puts a notice over the picture at the next frame, in place of any other,
+  // until kNoticeMs have passed or a key comes; show() draws notice().
+  void put_notice(const std::string& text);
+  // The notice to draw over the screen; empty for none.
+  const std::string& notice() const { return notice_; }
 
  private:
   enum class Sound { none, stopped, resting, running };
 
   void show_frame_if_due();
+  // A key went in: the notice goes.
+  bool key_taken(bool key);
   void rest_sound_if_silent();
   double next_wake(double ms) const;
 
@@ -115,6 +125,8 @@ class HostLoop : public Backend {
   bool dirty_ = true;
   bool whole_ = true;
   double last_frame_ms_ = -kFrameMs;
+  std::string notice_;
+  double notice_until_ms_ = 0;
   Sound sound_ = Sound::none;
   bool speaker_silent_ = true;
   double silent_since_ms_ = 0;

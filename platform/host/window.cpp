@@ -28,11 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTitle[] = "Zun's USA Geography";
 // The window opens at three units of 320x240 unless asked otherwise.
 constexpr int kStartUnits = 3;
-// How long the title bar tells of a saved screenshot.
-constexpr double kTitleNoticeMs = 3000.0;
-// A player's screenshot is 4:3 like the window.
-constexpr int kShotWidth = 640;
-constexpr int kShotHeight = 480;
 // A program that polls the keyboard in a tight loop should not pay for a
 // round trip to the display server on every poll.
 constexpr double kPumpIntervalMs = 1.0;
@@ -78,6 +73,20 @@ void watch_display(SDL_Window* window) {
   dlclose(xlib);
 }
 
+// ALSA's library tells of every step of a failed open on standard error (a
+// machine without a sound card gets eight lines); the one line the window
+// gives says it all. The library is loaded here, before SDL loads it, so that
+// its first messages are caught too; a machine without it has nothing to say.
+void quiet_alsa_messages(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(quiet_alsa_messages);
+}
+
 // A file name for a player's screenshot that names no file yet.
 std::filesystem::path new_shot_path(const std::string& folder) {
   const std::time_t now = std::time(nullptr);
@@ -94,20 +103,17 @@ std::filesystem::path new_shot_path(const std::string& folder) {
   return path;
 }
 
-// The frame as the player sees it: 4:3, each screen pixel a block.
-Frame shot_frame(const Frame& frame) {
-  Frame shot;
-  shot.width = kShotWidth;
-  shot.height = kShotHeight;
-  shot.pixels.resize(static_cast<size_t>(kShotWidth) * kShotHeight);
-  for (int y = 0; y < kShotHeight; ++y) {
-    const uint32_t* row =
-        &frame.pixels[static_cast<size_t>(y * frame.height / kShotHeight) * frame.width];
-    for (int x = 0; x < kShotWidth; ++x) {
-      shot.pixels[static_cast<size_t>(y) * kShotWidth + x] = row[x * frame.width / kShotWidth];
-    }
-  }
-  return shot;
+// The screen row or column that each of `to` window rows or columns shows:
+// as the window drew them when they were drawn from a line of this length,
+// else the nearest.
+std::vector<int> shown_indices(const std::vector<int>& drawn, int from, int to) {
+  // Drawn from a line as long, the last place shows its last pixel; a
+  // screen of another mode since then is as wide no more.
+  if (static_cast<int>(drawn.size()) == to && !drawn.empty() && drawn.back() == from - 1)
+    return drawn;
+  std::vector<int> indices(static_cast<size_t>(to));
+  for (int i = 0; i < to; ++i) indices[static_cast<size_t>(i)] = i * from / to;
+  return indices;
 }
 
 // Named keys by position, so that they work on every layout.
@@ -179,8 +185,9 @@ class WindowBackend : public HostLoop {
 
   void open_audio() {
     if (options_.mute) return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
+      say_no_sound();
       return;
     }
     audio_ready_ = true;
@@ -204,11 +211,15 @@ class WindowBackend : public HostLoop {
     // makes the dummy driver overrun the buffer it hands us.
     device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
     if (device_ == 0) {
-      std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
+      say_no_sound();
       return false;
     }
     feed().set_output(have.freq, have.samples * 1000.0 / have.freq + kExtraLagMs, options_.volume);
     return true;
+  }
+
+  static void say_no_sound() {
+    std::fprintf(stderr, "zun: no sound (%s); the game plays on silently\n", SDL_GetError());
   }
 
   static void fill_audio(void* userdata, Uint8* stream, int len) {
@@ -237,14 +248,11 @@ class WindowBackend : public HostLoop {
     return device_ != 0;
   }
 
-  bool take_events(bool program_look) override {
-    const bool key = pump_events(!program_look);
-    keep_title();
-    return key;
-  }
+  void tell_player(const std::string& text) override { put_notice(text); }
+
+  bool take_events(bool program_look) override { return pump_events(!program_look); }
 
   bool wait_for(double until) override {
-    if (title_until_ms_ > 0) until = std::min(until, title_until_ms_);
     const double remaining = until - now_ms();
     if (remaining <= 0) return false;
     if (remaining < 1.0) {
@@ -326,26 +334,34 @@ class WindowBackend : public HostLoop {
     redraw();
   }
 
-  void save_screenshot() {
-    const std::filesystem::path path = new_shot_path(options_.shots_dir);
-    // The title names it as the player chose the folder.
-    const bool saved =
-        write_png(in_play_folder(path.string()), shot_frame(render_frame(screen(), colour_set())));
-    std::string notice;
-    if (saved) {
-      notice = std::string(kTitle) + " - screenshot saved as " + path.string();
-    } else {
-      std::fprintf(stderr, "zun: cannot write %s\n", path.c_str());
-      notice = std::string(kTitle) + " - the screenshot could not be saved";
+  // What the window shows of the screen, at the size it shows it, without
+  // a notice; one window unit (320x240) before its first picture.
+  Frame shot_frame() const {
+    const Frame frame = render_frame(screen(), colour_set());
+    const bool drawn = shown_place_.width > 0 && shown_place_.height > 0;
+    Frame shot;
+    shot.width = drawn ? shown_place_.width : kWindowUnitWidth;
+    shot.height = drawn ? shown_place_.height : kWindowUnitHeight;
+    const std::vector<int> rows = shown_indices(source_rows_, frame.height, shot.height);
+    const std::vector<int> columns = shown_indices(source_columns_, frame.width, shot.width);
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+      const uint32_t* row = &frame.pixels[static_cast<size_t>(rows[y]) * frame.width];
+      uint32_t* out = &shot.pixels[static_cast<size_t>(y) * shot.width];
+      for (int x = 0; x < shot.width; ++x) out[x] = row[columns[x]];
     }
-    SDL_SetWindowTitle(window_, notice.c_str());
-    title_until_ms_ = now_ms() + kTitleNoticeMs;
+    return shot;
   }
 
-  void keep_title() {
-    if (title_until_ms_ <= 0 || now_ms() < title_until_ms_) return;
-    title_until_ms_ = 0;
-    SDL_SetWindowTitle(window_, kTitle);
+  void save_screenshot() {
+    const std::string path = in_play_folder(new_shot_path(options_.shots_dir).string());
+    if (write_png(path, shot_frame())) {
+      put_notice("Your screenshot is in " + path_for_player(path));
+    } else {
+      std::fprintf(stderr, "zun: cannot write the screenshot %s\n", path.c_str());
+      put_notice("The screenshot could not be saved in " +
+                 path_for_player(std::filesystem::path(path).parent_path().string()));
+    }
   }
 
   int colour_set() const { return options_.colour_set; }
@@ -409,6 +425,7 @@ class WindowBackend : public HostLoop {
   // blinking box is a few hundred pixels, the whole window a million.
   void show(const Adapter& adapter, bool whole) override {
     Frame frame = render_frame(adapter, colour_set());
+    if (!notice().empty()) draw_notice(frame, notice());
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
       return;
@@ -523,7 +540,6 @@ class WindowBackend : public HostLoop {
   SDL_Window* window_;
   WindowOptions options_;
   double last_pump_ms_ = -kPumpIntervalMs;
-  double title_until_ms_ = 0;
   bool closed_ = false;
   bool lost_said_ = false;
   char ignored_text_ = 0;

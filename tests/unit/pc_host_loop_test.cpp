@@ -36,6 +36,7 @@ class FakeHost : public pc::HostLoop {
     sound_ready();
   }
   double now_ms() override { return now_; }
+  void tell_player(const std::string& text) override { put_notice(text); }
   const Log& log() const { return log_; }
   // The samples the card played, in order.
   const std::vector<float>& played() const { return played_; }
@@ -43,7 +44,7 @@ class FakeHost : public pc::HostLoop {
  protected:
   void show(const pc::Adapter& adapter, bool whole) override {
     log_.push_back("show " + at(now_) + " mode " + std::to_string(adapter.mode) +
-                   (whole ? " whole" : ""));
+                   (whole ? " whole" : "") + (notice().empty() ? "" : " notice " + notice()));
   }
   void run_sound(bool run) override {
     log_.push_back((run ? "run " : "rest ") + at(now_));
@@ -167,6 +168,39 @@ TEST(HostLoop, BehavesTheSameUnderTheWindowsHooksAndThePages) {
   EXPECT_NE(std::find(log.begin(), log.end(), "restart 5000.000"), log.end());
   // No wait is cut into frames or ticks while nothing changes.
   EXPECT_LE(count("wait "), 12);
+}
+
+// A notice comes at the next frame over the same screen and goes again after
+// its time, or at the first key, which the program still gets; each change
+// is one frame.
+TEST(HostLoop, ANoticeIsShownUntilItsTimeIsUpOrAKeyComes) {
+  struct Case {
+    std::vector<double> keys;
+    const char* gone;
+  };
+  const Case cases[] = {
+      {{}, "show 5100.000 mode 4"},
+      {{1000}, "show 1000.000 mode 4"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.gone);
+    FakeWindow window(c.keys);
+    window.present(screen(4));
+    window.wait_until(100, false);
+    window.tell_player("Saved in Pictures");
+    window.wait_until(20000, !c.keys.empty());
+    if (!c.keys.empty()) {
+      EXPECT_EQ(window.now_ms(), c.keys.front());  // the key woke the program
+      window.poll_events();
+    }
+    const Log& log = window.log();
+    std::vector<std::string> shows;
+    for (const std::string& line : log)
+      if (line.rfind("show ", 0) == 0) shows.push_back(line);
+    EXPECT_EQ(shows,
+              (std::vector<std::string>{"show 0.000 mode 4 whole",
+                                        "show 100.000 mode 4 notice Saved in Pictures", c.gone}));
+  }
 }
 
 // Where the sound of a stretch of samples first and last rises above a hush,
