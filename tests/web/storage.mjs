@@ -60,6 +60,10 @@ const merges = [
   {name: 'nothing here', base: '', local: null, stored: header + 'c\n', merged: header + 'c\n'},
   {name: 'nothing new here', base: header + 'a\n', local: header + 'a\n',
    stored: header + 'a\nc\n', merged: header + 'a\nc\n'},
+  {name: 'what this tab has is stored already', base: '', local: header + 'a\nb\n',
+   stored: header + 'a\nb\n', merged: header + 'a\nb\n'},
+  {name: 'what this tab has is stored, and more after it', base: '', local: header + 'a\n',
+   stored: header + 'a\nc\n', merged: header + 'a\nc\n'},
 ];
 for (const {name, base, local, stored, merged} of merges) {
   const got = merge(base, local, stored);
