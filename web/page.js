@@ -19,6 +19,9 @@ var Module = {
   },
   // The game's colour sets and its choices now, once it has started.
   showSettings: function (names, now) { showSettings(names, now); },
+  // The game's screen as an ImageData, the picture being 4:3 in units of
+  // unitWidth x unitHeight.
+  showPicture: function (image, unitWidth, unitHeight) { showPicture(image, unitWidth, unitHeight); },
   // A printout as pictures of its pages; false when the page cannot show it.
   showPrintout: function (printout) { return showPrintout(printout); },
   // The folder the game keeps the player's files in, which the page's
@@ -107,7 +110,7 @@ function showSettings(names, now) {
   byId('mute').checked = now.mute;
   sayReady(now.mute);
   byId('volume').value = String(now.volume);
-  ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = false; });
+  ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = false; });
 }
 
 // A control lets go of the keyboard once used, so that Enter or the space
@@ -115,7 +118,7 @@ function showSettings(names, now) {
 function letGo(event) { event.currentTarget.blur(); }
 
 (function () {
-  ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = true; });
+  ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = true; });
   byId('colours').addEventListener('change', function (event) {
     changeSetting('colours', event.currentTarget.value);
     letGo(event);
@@ -129,6 +132,11 @@ function letGo(event) { event.currentTarget.blur(); }
     changeSetting('volume', Number(event.currentTarget.value));
   });
   byId('volume').addEventListener('change', letGo);
+  byId('fill').addEventListener('change', function (event) {
+    changeSetting('fill', event.currentTarget.checked);
+    drawPicture();
+    letGo(event);
+  });
 
   var screenButton = byId('fullscreen');
   var root = document.documentElement;
@@ -163,6 +171,96 @@ function letGo(event) { event.currentTarget.blur(); }
     letGo(event);
     closePrintout();
   });
+})();
+
+// The picture: the game's own pixels, kept so that the page can place them
+// again whenever its size changes, and whether it now fills its space.
+var picture = {pixels: null, unitWidth: 320, unitHeight: 240, fill: false};
+window.zunPicture = picture;
+
+function showPicture(image, unitWidth, unitHeight) {
+  if (!picture.pixels) picture.pixels = document.createElement('canvas');
+  if (picture.pixels.width !== image.width || picture.pixels.height !== image.height) {
+    picture.pixels.width = image.width;
+    picture.pixels.height = image.height;
+  }
+  picture.pixels.getContext('2d').putImageData(image, 0, 0);
+  picture.unitWidth = unitWidth;
+  picture.unitHeight = unitHeight;
+  drawPicture();
+}
+
+// The space the picture may take, in CSS pixels: the page above the bar.
+function pictureArea() {
+  var bar = byId('bar');
+  return {left: 0, top: 0, width: window.innerWidth,
+          height: Math.max(0, window.innerHeight - bar.offsetHeight)};
+}
+
+// Where the picture goes in width x height screen pixels, as the native
+// window places it: whole multiples of the unit when one fits unless fill
+// asks for the largest 4:3 picture, centred.
+function placePicture(width, height, fill) {
+  var unitWidth = picture.unitWidth, unitHeight = picture.unitHeight;
+  var units = Math.min(Math.floor(width / unitWidth), Math.floor(height / unitHeight));
+  var place = {width: 0, height: 0};
+  if (!fill && units >= 1) {
+    place = {width: units * unitWidth, height: units * unitHeight};
+  } else if (width * unitHeight > height * unitWidth) {
+    place = {width: Math.max(1, Math.floor(height * unitWidth / unitHeight)), height: height};
+  } else {
+    place = {width: width, height: Math.max(1, Math.floor(width * unitHeight / unitWidth))};
+  }
+  place.x = Math.floor((width - place.width) / 2);
+  place.y = Math.floor((height - place.height) / 2);
+  return place;
+}
+
+// Until the player chooses, the picture fills its space where whole
+// multiples would leave more than a third of the height unused.
+// choices: [page-picture-fill]
+function fillsByDefault(width, height) {
+  var whole = placePicture(width, height, false);
+  return whole.width < picture.unitWidth || (height - whole.height) * 3 > height;
+}
+
+// Draws the game's pixels at a whole multiple of themselves, each one a
+// sharp block, and lets the browser scale that smoothly by the last step
+// (less than one pixel's width) to the place: every row and every column
+// then takes the same share of the picture, where sharp scaling by 2.4
+// alternates rows of 2 and 3. Placed in the screen's own pixels.
+// choices: [page-even-rows]
+function drawPicture() {
+  var pixels = picture.pixels;
+  if (!pixels) return;
+  var canvas = byId('screen');
+  var ratio = window.devicePixelRatio || 1;
+  var area = pictureArea();
+  var width = Math.floor(area.width * ratio), height = Math.floor(area.height * ratio);
+  if (width < 1 || height < 1) return;
+  var chosen = typeof zunWeb !== 'undefined' ? zunWeb.settings.fill : null;
+  picture.fill = typeof chosen === 'boolean' ? chosen : fillsByDefault(width, height);
+  byId('fill').checked = picture.fill;
+  var place = placePicture(width, height, picture.fill);
+  var across = Math.max(1, Math.floor(place.width / pixels.width));
+  var down = Math.max(1, Math.floor(place.height / pixels.height));
+  if (canvas.width !== pixels.width * across || canvas.height !== pixels.height * down) {
+    canvas.width = pixels.width * across;
+    canvas.height = pixels.height * down;
+  }
+  var context = canvas.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(pixels, 0, 0, canvas.width, canvas.height);
+  canvas.style.left = area.left + place.x / ratio + 'px';
+  canvas.style.top = area.top + place.y / ratio + 'px';
+  canvas.style.width = place.width / ratio + 'px';
+  canvas.style.height = place.height / ratio + 'px';
+}
+
+(function () {
+  window.addEventListener('resize', drawPicture);
+  // The bar grows when its line wraps.
+  if (window.ResizeObserver) new ResizeObserver(drawPicture).observe(byId('bar'));
 })();
 
 // The printout the panel shows: its pages' picture addresses and the raw bytes.

@@ -48,11 +48,11 @@ async function openPage(context, query, before) {
 // screen, as 0xRRGGBB numbers.
 async function screenColours(page) {
   await page.waitForFunction(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = window.zunPicture && zunPicture.pixels;
     return canvas && canvas.width === 320 && zunWeb.firstFrameMs > 0;
   }, wait);
   return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = zunPicture.pixels;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const colours = new Set();
     for (let i = 0; i < data.length; i += 4) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
@@ -67,7 +67,7 @@ async function chooseColours(page, name, before) {
   await page.waitForFunction(() => !document.getElementById('colours').disabled, wait);
   await page.select('#colours', name);
   return page.waitForFunction((before) => {
-    const canvas = document.getElementById('screen');
+    const canvas = zunPicture.pixels;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let other = false;
     for (let i = 0; i < data.length; i += 4) {
