@@ -190,11 +190,35 @@ function showPicture(image, unitWidth, unitHeight) {
   drawPicture();
 }
 
-// The space the picture may take, in CSS pixels: the page above the bar.
+// The gap around the printout panel, in CSS pixels.
+var panelGap = 8;
+
+// The space the picture may take, in CSS pixels: the page above the bar,
+// less the printout panel's where it stands beside or below the picture.
 function pictureArea() {
   var bar = byId('bar');
-  return {left: 0, top: 0, width: window.innerWidth,
-          height: Math.max(0, window.innerHeight - bar.offsetHeight)};
+  var area = {left: 0, top: 0, width: window.innerWidth,
+              height: Math.max(0, window.innerHeight - bar.offsetHeight)};
+  var panel = byId('printout');
+  if (panel.hidden) return area;
+  panel.style.bottom = bar.offsetHeight + panelGap + 'px';
+  var where = panelPlace(area, panel.offsetWidth + 2 * panelGap,
+                         panel.offsetHeight + 2 * panelGap);
+  panel.className = where;
+  if (where === 'beside') area.width -= panel.offsetWidth + 2 * panelGap;
+  if (where === 'below') area.height -= panel.offsetHeight + 2 * panelGap;
+  return area;
+}
+
+// Where the printout panel goes: beside the picture or below it, whichever
+// leaves the larger picture, or over it when neither leaves one unit's
+// height (a small screen). choices: [page-printout-place]
+function panelPlace(area, panelWidth, panelHeight) {
+  var ratio = picture.unitHeight / picture.unitWidth;
+  var beside = Math.min((area.width - panelWidth) * ratio, area.height);
+  var below = Math.min(area.width * ratio, area.height - panelHeight);
+  if (Math.max(beside, below) < picture.unitHeight) return 'over';
+  return beside >= below ? 'beside' : 'below';
 }
 
 // Where the picture goes in width x height screen pixels, as the native
@@ -276,8 +300,15 @@ function download(url, name) {
   link.remove();
 }
 
+// The printout panel closes when the next activity starts.
+Module.programStarted = function () {
+  if (!byId('printout').hidden) closePrintout();
+};
+
 function closePrintout() {
   byId('printout').hidden = true;
+  byId('printout').className = '';
+  drawPicture();
   byId('printout-pages').textContent = '';
   shown.pages.forEach(function (page) { URL.revokeObjectURL(page.url); });
   shown.pages = [];
@@ -303,6 +334,11 @@ function showPrintout(printout) {
   shown.rawName = printout.rawName;
   byId('printout-raw').hidden = !printout.raw;
   byId('printout').hidden = false;
+  drawPicture();
+  // The page's height is known once its picture is.
+  holder.querySelectorAll('img').forEach(function (image) {
+    image.addEventListener('load', drawPicture);
+  });
   return true;
 }
 

@@ -138,6 +138,8 @@ class Backend {
   // The speaker starts sounding at the timer divisor at time ms, or stops
   // (divisor 0).
   virtual void speaker(double ms, int divisor) = 0;
+  // A program starts: a page closes what the one before left open (a printout).
+  virtual void program_started() {}
 };
 
 std::unique_ptr<Backend> make_headless_backend(double start_ms);

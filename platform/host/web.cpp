@@ -132,6 +132,10 @@ EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int unit_w, i
   zunWeb.collectShots();
 });
 
+EM_JS(void, web_program_started, (), {
+  if (Module['programStarted']) Module['programStarted']();
+});
+
 // Hands the browser its turn until until_ms on the page clock or a key.
 EM_ASYNC_JS(void, web_rest, (double until_ms), {
   await new Promise(function(resolve) {
@@ -245,6 +249,8 @@ class WebBackend : public Backend {
       web_run_audio(1);
     }
   }
+
+  void program_started() override { web_program_started(); }
 
  private:
   bool take_keys() {
@@ -391,6 +397,8 @@ class HeadlessPageBackend : public Backend {
   }
 
   void speaker(double, int) override {}
+
+  void program_started() override { web_program_started(); }
 
  private:
   WindowOptions options_;
