@@ -113,9 +113,57 @@ function showSettings(names, now) {
   ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = false; });
 }
 
-// A control lets go of the keyboard once used, so that Enter or the space
-// bar goes to the game rather than pressing it again.
-function letGo(event) { event.currentTarget.blur(); }
+// A control used with the pointer lets go of the keyboard, so that the
+// next key goes to the game; one used from the keyboard keeps it until the
+// player leaves the controls. choices: [control-lets-go]
+var usingKeyboard = false;
+window.addEventListener('pointerdown', function () { usingKeyboard = false; }, true);
+function letGo(event) {
+  if (!usingKeyboard) event.currentTarget.blur();
+}
+
+// The key that takes the keyboard into the controls and on to the printout
+// panel, and back to the game; Esc also goes back. The game never sees it,
+// nor any key while the keyboard is in the bar or the panel.
+// choices: [page-controls-key]
+var controlsKey = 'F2';
+
+function inPage(element) {
+  return !!element && !!element.closest && !!element.closest('#bar, #printout');
+}
+
+function backToGame() { byId('screen').focus(); }
+
+function firstControl(holder) {
+  return holder.querySelector('select:enabled, input:enabled, button:enabled:not([hidden])');
+}
+
+window.addEventListener('keydown', function (event) {
+  var at = document.activeElement;
+  if (event.code === controlsKey && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    event.preventDefault();
+    event.stopPropagation();
+    usingKeyboard = true;
+    var panel = byId('printout');
+    var inBar = at && at.closest && at.closest('#bar');
+    var inPanel = at && at.closest && at.closest('#printout');
+    if (!inBar && !inPanel) {
+      (firstControl(byId('bar')) || byId('screen')).focus();
+    } else if (inBar && !panel.hidden) {
+      panel.focus();
+    } else {
+      backToGame();
+    }
+    return;
+  }
+  if (!inPage(at)) return;
+  usingKeyboard = true;
+  event.stopPropagation();  // the control's, never the game's
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    backToGame();
+  }
+}, true);
 
 (function () {
   ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = true; });
@@ -305,7 +353,31 @@ Module.programStarted = function () {
   if (!byId('printout').hidden) closePrintout();
 };
 
+// Screen readers read out each line the game prints, from a live region
+// that keeps the latest lines. choices: [page-spoken-lines]
+var spokenLines = 20;
+Module.consoleLine = function (text) {
+  var line = text.replace(/[^ -~]+/g, ' ').trim();
+  if (!line) return;
+  var spoken = byId('spoken');
+  var said = document.createElement('p');
+  said.textContent = line;
+  spoken.appendChild(said);
+  while (spoken.childNodes.length > spokenLines) spoken.removeChild(spoken.firstChild);
+};
+
+// What had the keyboard before the panel took it.
+var focusBeforePanel = null;
+
 function closePrintout() {
+  var panel = byId('printout');
+  if (!panel.hidden && inPage(document.activeElement) &&
+      document.activeElement.closest('#printout')) {
+    var back = focusBeforePanel && document.contains(focusBeforePanel) && !inPage(focusBeforePanel)
+                   ? focusBeforePanel : byId('screen');
+    back.focus();
+  }
+  focusBeforePanel = null;
   byId('printout').hidden = true;
   byId('printout').className = '';
   drawPicture();
@@ -333,8 +405,12 @@ function showPrintout(printout) {
   shown.raw = printout.raw;
   shown.rawName = printout.rawName;
   byId('printout-raw').hidden = !printout.raw;
+  var before = document.activeElement;
   byId('printout').hidden = false;
   drawPicture();
+  // The panel takes the keyboard, and gives it back when it closes.
+  if (!inPage(before)) focusBeforePanel = before;
+  byId('printout').focus();
   // The page's height is known once its picture is.
   holder.querySelectorAll('img').forEach(function (image) {
     image.addEventListener('load', drawPicture);

@@ -140,6 +140,8 @@ class Backend {
   virtual void speaker(double ms, int divisor) = 0;
   // A program starts: a page closes what the one before left open (a printout).
   virtual void program_started() {}
+  // A line the console printed, as the transcript has it (a page reads it out).
+  virtual void console_line(const std::string& line) { static_cast<void>(line); }
 };
 
 std::unique_ptr<Backend> make_headless_backend(double start_ms);

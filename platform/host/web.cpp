@@ -136,6 +136,14 @@ EM_JS(void, web_program_started, (), {
   if (Module['programStarted']) Module['programStarted']();
 });
 
+// A console line to the page, its bytes as characters (the game's text is ASCII).
+EM_JS(void, web_console_line, (const char* line, int length), {
+  if (!Module['consoleLine']) return;
+  var text = '';
+  for (var i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[line + i]);
+  Module['consoleLine'](text);
+});
+
 // Hands the browser its turn until until_ms on the page clock or a key.
 EM_ASYNC_JS(void, web_rest, (double until_ms), {
   await new Promise(function(resolve) {
@@ -251,6 +259,9 @@ class WebBackend : public Backend {
   }
 
   void program_started() override { web_program_started(); }
+  void console_line(const std::string& line) override {
+    web_console_line(line.data(), static_cast<int>(line.size()));
+  }
 
  private:
   bool take_keys() {
@@ -399,6 +410,9 @@ class HeadlessPageBackend : public Backend {
   void speaker(double, int) override {}
 
   void program_started() override { web_program_started(); }
+  void console_line(const std::string& line) override {
+    web_console_line(line.data(), static_cast<int>(line.size()));
+  }
 
  private:
   WindowOptions options_;
