@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "activities/activities.h"
+#include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
 namespace terms {
@@ -145,6 +146,9 @@ void clear_question() {
 
 // a, b or c in either case: the choice's number; Esc ends the round.
 int wait_for_choice() {
+  std::string letters;
+  for (char c = 'a'; c < 'a' + kChoices; ++c) letters += c;
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, letters, "esc");
   for (;;) {
     const std::string key = wait_key();
     if (key == "\x1b") finish_round();
@@ -174,6 +178,7 @@ void ask_question(int number) {
 
   const int chosen = wait_for_choice();
   ++asked;
+  record_answer(kTerms[term].word, kTerms[q.choices[chosen]].word, chosen == q.right_choice);
   clear_balloon();
   if (chosen == q.right_choice) {
     ++score;

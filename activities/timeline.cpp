@@ -8,6 +8,7 @@
 #include <string>
 
 #include "activities/activities.h"
+#include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
 namespace {
@@ -209,6 +210,7 @@ void put_on_line(const union_state& state) {
 }
 
 char wait_for_letter() {
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, "ab", "esc");
   for (;;) {
     const std::string key = wait_key();
     if (key == "\x1b") finish_round();
@@ -237,6 +239,8 @@ void ask_pair(int pair) {
   const bool tie = states[0].year == states[1].year;
   const int first = states[0].year < states[1].year ? 0 : 1;
   ++asked;
+  record_answer(title_case(states[0].name) + " or " + title_case(states[1].name),
+                title_case(states[chosen].name), tie || chosen == first);
   clear_balloon();
   if (tie || chosen == first) {
     ++right;

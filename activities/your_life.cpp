@@ -224,6 +224,9 @@ void say_in_balloon(const std::string& text) {
 
 std::string shown_state(int order) { return title_case(union_state_at(order).name); }
 
+// How the answer record names the neighbours' question.
+std::string neighbours_way() { return "neighbor of " + shown_state(home); }
+
 // The key of the last map, in the answer area: a sample of each look that
 // the map shows, with its name.
 void draw_key(int missed) {
@@ -260,7 +263,9 @@ void draw_key(int missed) {
     } else {
       // The neighbours not named turn striped, so the map shows them all.
       for (std::size_t i = 0; i < neighbours.size(); ++i) {
-        if (!found[i]) fill_state(neighbours[i], look::missed);
+        if (found[i]) continue;
+        fill_state(neighbours[i], look::missed);
+        record_answer(title_case(kStateRows[neighbours[i]].name), "", false, neighbours_way());
       }
       draw_key(missed);
       say_in_balloon(missed == 1 ? "You missed the striped one." : "You missed the striped ones.");
@@ -345,6 +350,7 @@ void ask_home_state() {
   show_dashes(kTypeRow, kAreaColumn, length);
   const std::string typed = read_answer("", length, finish);
   const bool right = check_answer(capital, typed, length, far_asked);
+  record_answer(name, typed, right, "capital");
   far_right += right;
   draw_balloon();
   clear_balloon();
@@ -456,6 +462,7 @@ bool judge(const std::string& typed) {
     }
     found[i] = true;
     ++found_count;
+    record_answer(name, typed, true, neighbours_way());
     fill_state(state.map_row, look::found);
     show_score(found_count);
     const int left = asked_for() - found_count;

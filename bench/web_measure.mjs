@@ -4,7 +4,7 @@
 // Chromium's processor share, all its processes together, while the game
 // waits at the name entry, in the garage menu and at a states quiz question,
 // against a blank page; muted, and once with sound, whose audio context rests
-// while silent.
+// while silent; and on a tablet's screen by touch, its on-screen keys shown.
 //   node bench/web_measure.mjs WEB_DIR
 // Needs the web build with puppeteer-core in WEB_DIR/node (tools/web-test.sh).
 import fs from 'node:fs';
@@ -131,11 +131,13 @@ async function firstFramesOffline(server) {
 
 // The share while the page waits where the key script leaves it: the script
 // ends on a shot there, and with a window the game then waits for keys.
-async function waiting(server, label, query, keys) {
+// On a tablet (touch), the on-screen keys show what the game waits for.
+async function waiting(server, label, query, keys, touch = false) {
   const browser = await launch(puppeteer);
   try {
     const page = await browser.newPage();
-    await page.setViewport({width: 960, height: 720});
+    await page.setViewport(touch ? {width: 768, height: 1024, hasTouch: true, isMobile: true}
+                                 : {width: 960, height: 720});
     if (query === null) {
       await open(page, 'about:blank');
     } else {
@@ -144,6 +146,9 @@ async function waiting(server, label, query, keys) {
                                  {timeout: longWait});
     }
     await new Promise((resolve) => setTimeout(resolve, settleMs));
+    if (touch && !(await page.evaluate(() => zunTouch.shown))) {
+      throw new Error(`${label}: no on-screen keys shown`);
+    }
     const percent = await share(browser);
     console.log(`processor share, ${label}: ${percent.toFixed(1)} % of one core ` +
                 `(all Chromium processes, ${sampleSeconds} s)`);
@@ -164,6 +169,8 @@ try {
   await waiting(server, 'name entry, muted', 'mute&', names);
   await waiting(server, 'garage menu, muted', 'mute&', menu);
   await waiting(server, 'a states quiz question, muted', 'mute&', question);
+  await waiting(server, 'name entry by touch, on-screen keys shown, muted', 'mute&', names, true);
+  await waiting(server, 'garage menu by touch, on-screen keys shown, muted', 'mute&', menu, true);
   await waiting(server, 'name entry, with sound', '', names);
   await waiting(server, 'garage menu, with sound', '', menu);
   await firstFramesOffline(server);

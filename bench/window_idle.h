@@ -52,7 +52,7 @@ namespace bench_support {
 namespace idle_detail {
 
 constexpr double kGiveUpSeconds = 30.0;
-// Kinds of thread that used less than this are left out of the figures.
+// Other threads that used less than this are not named in the figures.
 constexpr double kQuietThreadSeconds = 0.0001;
 
 using Clock = std::chrono::steady_clock;
@@ -185,13 +185,31 @@ inline void print_figures(const IdleRun& run, double reached_at, const Look& fro
   const double cpu = to.cpu - from.cpu;
   std::printf("%s %s: %.3f s processor (user+system), %.2f%% of one core\n", program,
               run.waiting.c_str(), cpu, 100.0 * cpu / wall);
+  // By kind: the program's own thread, SDL's audio thread, and the rest
+  // (SDL's sound server watch, Mesa's drawing threads), each always shown.
+  std::map<std::string, double> used_by_kind = {
+      {"main thread", 0.0}, {"audio thread", 0.0}, {"other threads", 0.0}};
   double threads_total = 0;
   for (const auto& [kind, end] : to.threads) {
     const auto start = from.threads.find(kind);
     const double used = end - (start == from.threads.end() ? 0.0 : start->second);
     threads_total += used;
-    if (used < kQuietThreadSeconds) continue;
-    std::printf("  %-24s %.4f s, %.3f%% of one core\n", kind.c_str(), used, 100.0 * used / wall);
+    const char* group = kind == "main thread"            ? "main thread"
+                        : kind.rfind("SDLAudio", 0) == 0 ? "audio thread"
+                                                         : "other threads";
+    used_by_kind[group] += used;
+  }
+  for (const char* kind : {"main thread", "audio thread", "other threads"}) {
+    const double used = used_by_kind[kind];
+    std::printf("  %-24s %.4f s, %.3f%% of one core\n", kind, used, 100.0 * used / wall);
+  }
+  for (const auto& [kind, end] : to.threads) {
+    if (kind == "main thread" || kind.rfind("SDLAudio", 0) == 0) continue;
+    const auto start = from.threads.find(kind);
+    const double used = end - (start == from.threads.end() ? 0.0 : start->second);
+    if (used >= kQuietThreadSeconds) {
+      std::printf("    of which %-15s %.4f s\n", kind.c_str(), used);
+    }
   }
   std::printf("  %-24s %.4f s, %.3f%% of one core\n", "all threads (run time)", threads_total,
               100.0 * threads_total / wall);

@@ -18,6 +18,7 @@
 #include "driver/driver.h"
 #include "handoff/handoff.h"
 #include "landmarks/landmarks.h"
+#include "platform/pc.h"
 #include "shell/shell.h"
 #include "statequiz/statequiz.h"
 
@@ -84,6 +85,7 @@ int tell_not_in_package(int argc, char** argv) {
   pc::set_cursor(pc::kTextRows / 2,
                  length < pc::kTextColumns ? (pc::kTextColumns - length) / 2 : 0);
   pc::console_write(line.c_str());
+  const pc::ExpectingKeys expecting(pc::WaitKind::any_key, "", "enter");
   if (pc::console_read_key() == 0) pc::console_read_key();  // an extended key's scan code
   return 0;
 }
@@ -259,8 +261,14 @@ int run_menu(const char* argument, const Options& options) {
 }  // namespace
 
 int run_cycle(const Folders& folders, const Options& options) {
+  // The window tells of a certificate the moment it is on paper; standard
+  // output hears of it when the menu ends.
+  pc::watch_printouts([](const std::string& page) {
+    pc::tell_player("Your certificate is in " + pc::path_for_player(page));
+  });
   // The record only ever grows by whole lines, so copies of the play folder can merge theirs.
   pc::keep_as_record(results_path(folders).c_str());
+  pc::keep_as_record((std::filesystem::path(folders.play) / kAnswersFile).c_str());
   // An activity that was under way when the game was cut off has left no
   // numbers of its own; the names it played for are still in out.dat.
   const std::string underway = (std::filesystem::path(folders.hand_off) / kUnderwayFile).string();
@@ -283,7 +291,15 @@ int run_cycle(const Folders& folders, const Options& options) {
     if (!named) say_not_recorded(*activity, error);
     const InDatState before = look_at_in_dat();
     pc::save_whole_file(underway, std::string(activity->label) + "\n");
-    if (const CycleEnd end = play_activity(*activity, folders, options)) return *end;
+    const RoundStart start = round_start_now();
+    // Without the hand-off the round's answers go unrecorded; the game goes on.
+    const bool answers = begin_answers(error);
+    if (!answers)
+      std::fprintf(stderr, "zungeo: the answer record misses this round: %s\n", error.c_str());
+    const CycleEnd end = play_activity(*activity, folders, options);
+    // The answers given count even in a round that was cut off.
+    if (answers) fold_answers(folders.play, activity->label, named ? &score : nullptr, start);
+    if (end) return *end;
     std::filesystem::remove(underway, ignored);
     if (named) record(*activity, score, before, folders);
     code = run_menu("return", options);

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <string_view>
 
 #include "driver/driver.h"
 
@@ -47,9 +49,49 @@ std::string player_data_folder() {
   return (fs::path(home) / ".local" / "share" / kPlayFolderName).string();
 }
 
+// XDG_PICTURES_DIR as the desktop's user-dirs.dirs sets it ("$HOME/..." or
+// an absolute path, the last line that sets it counting), else as the
+// environment does; empty when neither names a folder apart from the home
+// folder itself, which the desktop takes for "none".
+std::string configured_pictures_folder(const std::string& home) {
+  constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+  const char* config = std::getenv("XDG_CONFIG_HOME");
+  const fs::path dirs =
+      (config && *config == '/' ? fs::path(config) : fs::path(home) / ".config") / "user-dirs.dirs";
+  std::string value;
+  std::ifstream file(dirs);
+  for (std::string line; std::getline(file, line);) {
+    const std::size_t start = line.find_first_not_of(" \t");
+    if (start == std::string::npos || line.compare(start, kKey.size(), kKey) != 0) continue;
+    const std::size_t open = start + kKey.size();
+    const std::size_t close = line.find('"', open + 1);
+    if (open < line.size() && line[open] == '"' && close != std::string::npos)
+      value = line.substr(open + 1, close - open - 1);
+  }
+  if (value.empty()) {
+    if (const char* set = std::getenv("XDG_PICTURES_DIR"); set) value = set;
+  }
+  constexpr std::string_view kHome = "$HOME";
+  if (value.rfind(kHome, 0) == 0) {
+    const std::string rest = value.substr(kHome.size());
+    if (rest.find_first_not_of('/') == std::string::npos || rest.front() != '/') return "";
+    return home + rest;
+  }
+  if (value.empty() || value.front() != '/' || fs::path(value) == fs::path(home)) return "";
+  return value;
+}
+
 }  // namespace
 
-bool find_game_folder(std::string& game, std::string& error) {
+std::string desktop_pictures_folder() {
+  const std::string home = home_folder();
+  if (home.empty()) return "";
+  const std::string configured = configured_pictures_folder(home);
+  const fs::path pictures = configured.empty() ? fs::path(home) / "Pictures" : fs::path(configured);
+  return (pictures / kPicturesFolderName).string();
+}
+
+bool find_game_folder(std::string& game, bool& installed, std::string& error) {
   std::error_code failed;
   const fs::path executable = fs::read_symlink("/proc/self/exe", failed);
   std::vector<fs::path> candidates;
@@ -58,8 +100,10 @@ bool find_game_folder(std::string& game, std::string& error) {
     candidates.push_back(executable.parent_path() / kInstalledGameFolder);
   }
   if (*ZUN_INSTALLED_GAME_DIR) candidates.push_back(ZUN_INSTALLED_GAME_DIR);
-  for (const fs::path& candidate : candidates) {
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const fs::path& candidate = candidates[i];
     if (!is_game_folder(candidate)) continue;
+    installed = failed || i > 0;  // not the folder the program itself is in
     std::error_code ignored;
     const fs::path canonical = fs::canonical(candidate, ignored);
     game = (canonical.empty() ? candidate : canonical).string();

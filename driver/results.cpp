@@ -18,16 +18,17 @@ namespace {
 
 bool is_blank(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
 
-std::string local_time_now() {
-  const std::time_t now = std::time(nullptr);
+}  // namespace
+
+std::string local_time_text(std::time_t when) {
   std::tm local{};
-  localtime_r(&now, &local);
+  localtime_r(&when, &local);
   char text[32];
   std::strftime(text, sizeof text, "%Y-%m-%dT%H:%M:%S", &local);
   return text;
 }
 
-}  // namespace
+std::string local_time_now() { return local_time_text(std::time(nullptr)); }
 
 std::string name_as_shown(const std::string& bytes) {
   std::string text;
@@ -80,6 +81,16 @@ std::string csv_field(const std::string& raw) {
 
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error) {
+  return append_lines(path, kResultsHeader,
+                      local_time_now() + "," + csv_field(score.first_name) + "," +
+                          csv_field(score.last_name) + "," + csv_field(activity) + "," +
+                          (score.has_right ? std::to_string(score.right) : "") + "," +
+                          (score.has_asked ? std::to_string(score.asked) : "") + "\n",
+                      error);
+}
+
+bool append_lines(const std::string& path, const char* header, const std::string& lines,
+                  std::string& error) {
   // The record is added to, never replaced, so only a plain file of its own
   // will do: never one that a link names.
   const int fd = pc::open_regular_file(path, O_RDWR | O_APPEND | O_CREAT, false);
@@ -93,14 +104,12 @@ bool append_result(const std::string& path, const std::string& activity, const S
   struct stat info {};
   const off_t before = ::fstat(fd, &info) == 0 ? info.st_size : -1;
   std::string line;
-  if (before == 0) line = std::string(kResultsHeader) + "\n";
+  if (before == 0) line = std::string(header) + "\n";
   // An editor may have saved the file without its last line end.
   char last = '\n';
   if (before > 0 && ::pread(fd, &last, 1, before - 1) == 1 && last != '\n' && last != '\r')
     line += "\n";
-  line += local_time_now() + "," + csv_field(score.first_name) + "," + csv_field(score.last_name) +
-          "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
-          "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
+  line += lines;
   std::size_t written = 0;
   bool ok = pc::write_all(fd, line.data(), line.size(), &written);
   int reason = errno;

@@ -1,9 +1,46 @@
 // The driver's entry: the command line, the folders, then the cycle.
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <filesystem>
 
 #include "driver/driver.h"
+
+namespace {
+
+#ifdef __EMSCRIPTEN__
+// The page keeps the printouts in its own storage and shows them itself.
+constexpr bool kDesktopPictures = false;
+#else
+constexpr bool kDesktopPictures = true;
+#endif
+
+// The player's pictures folder's folder of the game, made when missing;
+// empty, having said why, when it cannot be had: the printouts and the
+// screenshots then stay in the play folder.
+std::string make_pictures_folder(const std::string& play) {
+  namespace fs = std::filesystem;
+  const std::string pictures = driver::desktop_pictures_folder();
+  std::string reason = "there is no home folder";
+  if (!pictures.empty()) {
+    std::error_code made;
+    fs::create_directories(pictures, made);
+    std::error_code ignored;
+    const fs::file_status status = fs::symlink_status(pictures, ignored);
+    // A link there would send the pages wherever it points.
+    if (fs::is_directory(status)) return pictures;
+    reason = fs::is_symlink(status) ? "it is a link"
+             : fs::exists(status)   ? "it is not a folder"
+             : made                 ? made.message()
+                                    : "it cannot be made";
+  }
+  std::fprintf(
+      stderr, "zungeo: cannot keep pictures in %s: %s; printouts and screenshots go to %s\n",
+      pictures.empty() ? "the pictures folder" : pictures.c_str(), reason.c_str(), play.c_str());
+  return "";
+}
+
+}  // namespace
 
 int run_zungeo(int argc, char** argv) {
   using namespace driver;
@@ -23,19 +60,38 @@ int run_zungeo(int argc, char** argv) {
   }
 
   // Before anything else: a bad window or key option is a command-line fault.
-  if (!options.results && !pc::set_machine_options(options.machine, &error)) {
+  if (!options.results && !options.report && !pc::set_machine_options(options.machine, &error)) {
     std::fprintf(stderr, "zungeo: %s\n%s", error.c_str(), usage_text().c_str());
     return kStatusUsage;
   }
 
   std::string game;
   std::string play;
-  if (!find_game_folder(game, error) ||
-      !choose_play_folder(game, options.dir, !options.results, play, error)) {
+  bool installed = false;
+  if (!find_game_folder(game, installed, error) ||
+      !choose_play_folder(game, options.dir, !options.results && !options.report, play, error)) {
     std::fprintf(stderr, "zungeo: %s\n", error.c_str());
     return kStatusStopped;
   }
   if (options.results) return print_results((std::filesystem::path(play) / kResultsFile).string());
+  if (options.report) return run_report(options, game, play);
+
+  std::string printouts = (std::filesystem::path(play) / pc::kPrintoutFolderName).string();
+  if (installed && options.dir.empty() && kDesktopPictures) {
+    const std::string pictures = make_pictures_folder(play);
+    if (!pictures.empty()) {
+      printouts = pictures;
+      // A screenshot folder the player named, by option or ZUN_SHOTS, stays theirs.
+      const char* shots_env = std::getenv("ZUN_SHOTS");
+      if (options.machine.shots_dir.empty() && !(shots_env && *shots_env)) {
+        options.machine.shots_dir = pictures;
+        if (!pc::set_machine_options(options.machine, &error)) {
+          std::fprintf(stderr, "zungeo: %s\n", error.c_str());
+          return kStatusStopped;
+        }
+      }
+    }
+  }
 
   Folders folders{game, play, ""};
   if (!claim_hand_off_folder(play, folders.hand_off, error)) {
@@ -46,7 +102,6 @@ int run_zungeo(int argc, char** argv) {
   // folder stays where the player started it.
   pc::set_play_folder(folders.hand_off);
   // What games cut off left half written is of no use to anyone.
-  const std::string printouts = (std::filesystem::path(play) / pc::kPrintoutFolderName).string();
   pc::sweep_unfinished_files(folders.hand_off);
   pc::sweep_unfinished_files(printouts);
   pc::set_printout_folder(printouts);

@@ -81,6 +81,25 @@ bool scan_int16(const std::string& bytes, std::size_t& pos, int16_t& value);
 // A word into a C string field: at most field_size - 1 bytes, then the end.
 void keep_in_field(std::string_view word, char* field, std::size_t field_size);
 
+// answers.dat: the answer record's hand-off. The driver makes it empty
+// before an activity and takes its lines into the play folder's record
+// after it; while it stands, every answer judged adds one line. A program
+// run without the driver finds none and records nothing.
+inline constexpr const char* kAnswersDat = "answers.dat";
+struct AnswerNote {
+  long ms = 0;       // on the program's clock, from its start
+  std::string way;   // how the item was asked, where an activity asks in several ways
+  std::string item;  // what was asked
+  std::string given;
+  bool right = false;
+};
+// One line: the milliseconds, 1 or 0 for right, the way, the item and the
+// answer, separated by tabs, then CR LF; a tab or line end inside a text
+// becomes a blank.
+std::string answer_line_text(const AnswerNote& note);
+// One line of answers.dat without its line end; none when it is not one.
+std::optional<AnswerNote> parse_answer_line(std::string_view line);
+
 // ---------------------------------------------------------------------------
 // Reading and writing them through the PC
 

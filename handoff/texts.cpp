@@ -81,4 +81,54 @@ std::string in_dat_text(int right, int asked) {
   return number_text(right) + "\r\n" + number_text(asked) + "\r\n";
 }
 
+namespace {
+
+constexpr char kAnswerSeparator = '\t';
+constexpr int kAnswerFields = 5;
+
+std::string answer_text(std::string_view text) {
+  std::string kept(text);
+  for (char& c : kept) {
+    if (c == kAnswerSeparator || c == '\r' || c == '\n') c = ' ';
+  }
+  return kept;
+}
+
+}  // namespace
+
+std::string answer_line_text(const AnswerNote& note) {
+  const std::string tab(1, kAnswerSeparator);
+  return std::to_string(note.ms) + tab + (note.right ? "1" : "0") + tab + answer_text(note.way) +
+         tab + answer_text(note.item) + tab + answer_text(note.given) + "\r\n";
+}
+
+std::optional<AnswerNote> parse_answer_line(std::string_view line) {
+  if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+  std::string_view fields[kAnswerFields];
+  int count = 0;
+  for (;;) {
+    const std::size_t tab = line.find(kAnswerSeparator);
+    if (count == kAnswerFields) return std::nullopt;
+    fields[count++] = line.substr(0, tab);
+    if (tab == std::string_view::npos) break;
+    line.remove_prefix(tab + 1);
+  }
+  if (count != kAnswerFields) return std::nullopt;
+  AnswerNote note;
+  // No program runs for years: a longer count is no time of this game's.
+  constexpr std::size_t kLongestCount = 11;
+  const std::string ms(fields[0]);
+  if (ms.empty() || ms.size() > kLongestCount ||
+      ms.find_first_not_of("0123456789") != std::string::npos)
+    return std::nullopt;
+  note.ms = std::strtol(ms.c_str(), nullptr, 10);
+  if (fields[1] != "0" && fields[1] != "1") return std::nullopt;
+  note.right = fields[1] == "1";
+  note.way = fields[2];
+  note.item = fields[3];
+  note.given = fields[4];
+  if (note.item.empty()) return std::nullopt;
+  return note;
+}
+
 }  // namespace handoff

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "landmarks/quiz_state.h"
+#include "platform/pc.h"
 
 namespace landmarks {
 
@@ -87,6 +88,7 @@ void title_and_count() {
 }
 
 std::string wait_for_choice() {
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, "abc", "esc");
   for (;;) {
     const std::string key = wait_key();
     if (key == "\x1b") say_goodbye();
@@ -104,7 +106,9 @@ void ask_question() {
 
   chosen_key = wait_for_choice();
   const std::string& correct = choices[correct_position];
-  if (throw_disc(chosen_key)) {
+  const bool right = throw_disc(chosen_key);
+  record_answer(clue[current_row], choices[(chosen_key[0] | 32) - 'a' + 1], right);
+  if (right) {
     ++right_count;
     print_at(18, 12, correct + " is right!", true);
   } else {

@@ -153,6 +153,27 @@ uint16_t bios_read_key();
 // buffer drops the key and beeps. Returns false when dropped.
 bool push_key(uint16_t key);
 
+// What the program waits for: each waiting routine says which keys it takes,
+// until it ends, so that a host without a keyboard (a touch screen) can offer
+// just those. The keys offered are ordinary PC keys; natively nothing shows.
+enum class WaitKind { none, typing, choice, menu, any_key };
+struct ExpectedKeys {
+  WaitKind kind = WaitKind::none;
+  std::string characters;  // the printable characters it takes
+  std::string named;       // the named keys it takes as the key script names them: "enter esc"
+};
+class ExpectingKeys {
+ public:
+  ExpectingKeys(WaitKind kind, std::string characters, std::string named);
+  ~ExpectingKeys();
+  ExpectingKeys(const ExpectingKeys&) = delete;
+  ExpectingKeys& operator=(const ExpectingKeys&) = delete;
+
+ private:
+  ExpectedKeys outer_;  // a wait around this one, declared again at its end
+};
+const ExpectedKeys& expected_keys();
+
 // ---------------------------------------------------------------------------
 // Interrupts, timer and speaker
 
@@ -400,6 +421,21 @@ void set_printout_folder(const std::string& folder);
 // The pages the virtual printer has made since the machine was set up
 // (their PDF paths; in a browser, their first pages' PNGs), oldest first.
 std::vector<std::string> printouts_made();
+// Called with each page the virtual printer makes, named as printouts_made()
+// names it, the moment it is made; none by default.
+using PrintoutWatcher = std::function<void(const std::string& page)>;
+void watch_printouts(PrintoutWatcher watcher);
+
+// ---------------------------------------------------------------------------
+// Telling the player
+
+// Tells the player something in a few words: a window shows it over the
+// picture for a few seconds or until a key, never in the screen memory, so
+// the programs' screens stay as they are. Headless and in a page: nothing.
+void tell_player(const std::string& text);
+// A host path as a player reads it: from their home folder when it lies
+// there ("Pictures/Zun Geography/..."), else whole.
+std::string path_for_player(const std::string& path);
 
 // ---------------------------------------------------------------------------
 // For tests: a fresh machine without reading the environment.
@@ -418,6 +454,9 @@ bool reset_from_environment();
 bool set_key_script(const std::string& script, std::string* error = nullptr);
 std::string transcript();
 std::string sound_log();
+// What the program said it waited for when it took each key, one line a
+// key: kind, characters and named keys, separated by "|".
+std::vector<std::string> keys_expected_at_reads();
 
 }  // namespace testing
 

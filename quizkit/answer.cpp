@@ -30,6 +30,12 @@ std::string read_answer(const std::string& allowed, int limit, escape_handler on
                         bool empty_ends) {
   // A limit below 1 could never be met, and Enter would wait for ever.
   if (limit < 1) limit = 1;
+  std::string taken = allowed;
+  if (taken.empty()) {
+    for (char c = ' '; c < 127; ++c)
+      if (freely_allowed(c)) taken += c;
+  }
+  const pc::ExpectingKeys expecting(pc::WaitKind::typing, taken, "enter bs esc");
   std::string typed;
   for (;;) {
     const std::string key = wait_key();

@@ -157,6 +157,14 @@ void show_answer_field(int n);
 // character but a blank).
 bool check_answer(const std::string& expected, const std::string& typed, int limit, int& asked);
 
+// The answer record: every answer judged is reported here once, with what
+// was asked (way: how, where an activity asks in several ways), what was
+// answered and whether it was right. Under the driver it joins the
+// teacher's record; a program run alone records nothing. It changes nothing
+// the program shows, and takes no time on its clock.
+void record_answer(const std::string& item, const std::string& given, bool right,
+                   const std::string& way = "");
+
 // ---------------------------------------------------------------------------
 // Text layout and pauses
 

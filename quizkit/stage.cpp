@@ -1,6 +1,7 @@
 // Zun's stage: his three pointing pictures, the title's frame, the speech
 // balloon and its dark messages, the score box, and the key picture with its
 // jingle.
+#include "platform/pc.h"
 #include "quizkit/quizkit.h"
 
 // Made by the asset compiler from Zun's sprites.
@@ -97,6 +98,7 @@ void show_score(int score) {
 void wait_space_or_esc(escape_handler on_escape) {
   for (const char* path : kKeyPicture) draw_path(path);
   play_tune(kJingle);
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, "", on_escape ? "space esc" : "space");
   for (;;) {
     const std::string key = wait_key();
     if (key == " ") break;
@@ -165,6 +167,7 @@ void press_enter_in_balloon(bool escape_too) {
   clear_balloon();
   say(22, 23, "Press");
   say(23, 22, "<ENTER>.");
+  const pc::ExpectingKeys expecting(pc::WaitKind::choice, "", escape_too ? "enter esc" : "enter");
   for (;;) {
     const std::string key = wait_key();
     if (key == "\r" || (escape_too && key == "\x1b")) return;

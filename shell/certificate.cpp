@@ -61,7 +61,7 @@ void play_garage_animation() {
   wait_ticks(7);
 }
 
-int read_answer() { return std::toupper(read_key_no_echo()); }
+int read_answer() { return std::toupper(read_key_no_echo("yn")); }
 
 void offer_printout(int16_t item) {
   pc::console_write("Would You Like A Printout of Your Certificate (Y/N)? ");

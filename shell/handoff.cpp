@@ -22,7 +22,11 @@ namespace {
 
 }  // namespace
 
-int read_key_no_echo() {
+int read_key_no_echo(const char* letters) {
+  // Enter stands for "any key" where only a key is wanted.
+  const pc::ExpectingKeys expecting = letters
+                                          ? pc::ExpectingKeys(pc::WaitKind::choice, letters, "")
+                                          : pc::ExpectingKeys(pc::WaitKind::any_key, "", "enter");
   const int key = pc::console_read_key();
   if (key == 0) pc::console_read_key();  // the scan code of the same key
   return key;

@@ -96,6 +96,7 @@ int read_menu_key() {
 int choose_item() {
   int item = 0;
   int key = kNoKey;
+  const pc::ExpectingKeys expecting(pc::WaitKind::menu, "", "up down enter");
   while (key != kEnter) {
     blink_highlight(item);
     if (pc::bios_key_waiting()) key = read_menu_key();

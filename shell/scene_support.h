@@ -11,7 +11,8 @@ namespace shell {
 
 // One key read without echo. An extended key (character code 0) is taken
 // whole, so it counts as one key; returns its character code, 0 for those.
-int read_key_no_echo();
+// Any key will do unless letters name the ones that mean something.
+int read_key_no_echo(const char* letters = nullptr);
 
 // Releases the shapes first to last, newest first.
 void release_shapes(picture::shape_handle first, picture::shape_handle last);

@@ -93,6 +93,8 @@ void fix_name_case(char* name) {
 
 // Only the first ten characters of the word are kept.
 void read_name(char* name) {
+  const pc::ExpectingKeys expecting(
+      pc::WaitKind::typing, "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz", "enter bs");
   const std::string word = pc::console_read_word();
   const std::size_t kept = word.size() < kNameLength ? word.size() : kNameLength;
   word.copy(name, kept);

@@ -23,6 +23,8 @@ namespace {
 
 const std::array<const char*, 3> kModeLabels = {"1. Name the state.", "2. Name the capital.",
                                                 "3. Give the abbreviation."};
+// How the answer record names the modes.
+const std::array<const char*, 3> kModeWays = {"state", "capital", "abbreviation"};
 const std::array<const char*, 3> kModeTitles = {" NAME THE STATES ", " NAME THE CAPITALS ",
                                                 " NAME THE ABBREVIATION "};
 
@@ -232,6 +234,7 @@ void ask_question() {
   const std::string typed = read_answer("", limit, finish_game);
   question_open = false;
   const bool right = check_answer(expected, typed, limit, asked);
+  record_answer(title_case(state.name), typed, right, kModeWays[mode - 1]);
   if (right) {
     show_praise();
     uncolour_state();

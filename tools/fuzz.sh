@@ -69,7 +69,7 @@ if ! command -v clang++ >/dev/null ||
     echo "fuzz.sh: clang with libFuzzer is not installed; the fuzz targets are skipped"
     exit 0
   fi
-  echo "fuzz.sh: clang with libFuzzer is needed (tools/install-deps.sh installs it)" >&2
+  echo "fuzz.sh: clang with libFuzzer is needed (tools/install-deps.sh fuzz installs it)" >&2
   exit 1
 fi
 

@@ -1,13 +1,52 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, or the packages named, when
-# they are missing.
-#   tools/install-deps.sh [PACKAGE...]
+# Installs the Debian packages of the profiles (or the packages) named, when
+# they are missing (the test profile when none is named); --list prints
+# them, one a line, and installs nothing.
+#   tools/install-deps.sh [--list] [PROFILE|PACKAGE...]
+# Profiles: play   building and playing the game (./play)
+#           test   play's, and what the tests and the package test need (./test)
+#           fuzz   test's, and clang with libFuzzer (tools/fuzz.sh)
+#           web    play's, and emscripten (tools/web-build.sh)
 set -euo pipefail
 
-packages=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libgtest-dev libcairo2-dev xvfb
-          nlohmann-json3-dev
-          clang libfuzzer-14-dev)  # the fuzz targets (tools/fuzz.sh)
-[ $# -eq 0 ] || packages=("$@")
+profile_play=(g++ cmake ninja-build pkg-config libsdl2-dev libpng-dev libcairo2-dev nlohmann-json3-dev)
+# GoogleTest; Xvfb for the window test; for the Debian package and its checks,
+# dpkg-dev and file (cpack's dependency finder), appstream and desktop-file-utils.
+profile_test=("${profile_play[@]}" libgtest-dev xvfb dpkg-dev file appstream desktop-file-utils)
+profile_fuzz=("${profile_test[@]}" clang libfuzzer-14-dev)
+profile_web=("${profile_play[@]}" emscripten)
+
+usage() {
+  sed -n '2,9p' "$0" | sed 's/^# \{0,1\}//' >&2
+  exit 2
+}
+
+list=false
+if [ "${1:-}" = --list ]; then
+  list=true
+  shift
+fi
+[ $# -gt 0 ] || set -- test
+
+packages=()
+for word in "$@"; do
+  case "$word" in
+    play) packages+=("${profile_play[@]}") ;;
+    test) packages+=("${profile_test[@]}") ;;
+    fuzz) packages+=("${profile_fuzz[@]}") ;;
+    web) packages+=("${profile_web[@]}") ;;
+    -h | --help) usage ;;
+    -*) echo "install-deps.sh: unknown option $word" >&2; usage ;;
+    *) packages+=("$word") ;;
+  esac
+done
+# Each once, in the order first named.
+mapfile -t packages < <(printf '%s\n' "${packages[@]}" | awk '!seen[$0]++')
+
+if $list; then
+  printf '%s\n' "${packages[@]}"
+  exit 0
+fi
 
 missing=()
 for package in "${packages[@]}"; do

@@ -12,8 +12,8 @@ out="${1:-$top/build/web}"
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
-"$top/tools/install-deps.sh"
-command -v emcmake >/dev/null || "$top/tools/install-deps.sh" emscripten
+# An emscripten already on PATH (emsdk's) does; otherwise Debian's.
+if command -v emcmake >/dev/null; then "$top/tools/install-deps.sh" play; else "$top/tools/install-deps.sh" web; fi
 # Debian's emscripten needs Debian's node modules, whichever node is on PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 

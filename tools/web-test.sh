@@ -2,9 +2,10 @@
 # Builds the game for the web and plays it in headless Chromium: a whole cycle
 # held against the native headless run's, the page's storage, its printout
 # panel and controls, where it puts the picture, its use from the keyboard
-# alone, and its folder to host: offline starts and updates. Installs what is
-# missing: Debian's chromium, npm and puppeteer-core (into the web build's
-# node/ folder); tools/web-build.sh installs emscripten, and the native tree is
+# alone, its folder to host: offline starts and updates, and play by touch
+# alone with the on-screen keys. Installs what is missing: Debian's chromium,
+# npm and puppeteer-core (into the web build's node/ folder);
+# tools/web-build.sh installs emscripten, and the native tree is
 # built when it lacks the driver.
 #   tools/web-test.sh [WEB_DIR [NATIVE_TREE]]    (build/web and build unless given)
 set -euo pipefail
@@ -43,6 +44,7 @@ node "$top/tests/web/page.mjs" "$web" || status=1
 node "$top/tests/web/layout.mjs" "$web" || status=1
 node "$top/tests/web/keyboard.mjs" "$web" || status=1
 node "$top/tests/web/offline.mjs" "$web" || status=1
+node "$top/tests/web/touch.mjs" "$web" || status=1
 if [ $status -ne 0 ]; then
   echo "The web tests failed" >&2
   exit 1

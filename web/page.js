@@ -148,7 +148,7 @@ window.addEventListener('keydown', function (event) {
     var inBar = at && at.closest && at.closest('#bar');
     var inPanel = at && at.closest && at.closest('#printout');
     if (!inBar && !inPanel) {
-      (firstControl(byId('bar')) || byId('screen')).focus();
+      (firstControl(byId('controls')) || byId('screen')).focus();
     } else if (inBar && !panel.hidden) {
       panel.focus();
     } else {

@@ -32,6 +32,10 @@ struct Frame {
 // colour_set picks the colours the 16 adapter colours show as (0: the
 // adapter's own); only the window ever asks for another.
 Frame render_frame(const Adapter& adapter, int colour_set = 0);
+// Draws a notice over a frame (never into the screen memory): a few lines
+// of the PC's character set, white on blue in a box near the bottom, the
+// text wrapped at blanks and slashes. Non-ASCII characters show as "?".
+void draw_notice(Frame& frame, const std::string& text);
 // Whether two adapter states show the same screen: a backend draws a frame
 // only when it changed.
 bool same_screen(const Adapter& a, const Adapter& b);
@@ -68,12 +72,6 @@ struct WindowOptions {
   std::string shots_dir = ".";  // where F12 saves
 };
 constexpr int kLargestWindowScale = 12;
-// A screen shows at most 60 frames a second.
-constexpr double kFrameMs = 1000.0 / 60.0;
-// A backend rests its sound output once the speaker has been silent this
-// long (a tune's rests between notes are shorter): a running one costs the
-// player's processor even when silent.
-constexpr double kAudioRestMs = 500.0;
 
 // The process's stop signal (SIGTERM, SIGINT or SIGHUP) once one has come,
 // else 0. Installed by the machine when it is set up for programs.
@@ -118,6 +116,11 @@ uint16_t translate_host_key(HostKey key, char c, bool shift, bool ctrl, bool num
 // Puts a translated key into the keyboard buffer; false for a key the PC
 // keyboard does not have (0), which types nothing.
 bool push_host_key(uint16_t key);
+// A host that shows what the program waits for is told at each change.
+using ExpectedKeysListener = void (*)(const ExpectedKeys& expected);
+void set_expected_keys_listener(ExpectedKeysListener listener);
+// "none", "typing", "choice", "menu" or "any_key".
+const char* wait_kind_name(WaitKind kind);
 
 class Backend {
  public:
@@ -138,6 +141,9 @@ class Backend {
   // The speaker starts sounding at the timer divisor at time ms, or stops
   // (divisor 0).
   virtual void speaker(double ms, int divisor) = 0;
+  // Shows the player a notice over the picture (pc::tell_player); a backend
+  // without a window shows nothing.
+  virtual void tell_player(const std::string&) {}
   // A program starts: a page closes what the one before left open (a printout).
   virtual void program_started() {}
   // A line the console printed, as the transcript has it (a page reads it out).

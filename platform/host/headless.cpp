@@ -1,19 +1,22 @@
-#include "platform/host/backend.h"
+#include "platform/host/host_loop.h"
 
 namespace pc {
 namespace {
-class HeadlessBackend : public Backend {
+// The loop on a virtual clock: a wait jumps to its end, nothing is shown and
+// nothing sounds.
+class HeadlessBackend : public HostLoop {
  public:
-  explicit HeadlessBackend(double start_ms) : now_(start_ms) {}
+  explicit HeadlessBackend(double start_ms) : HostLoop(true), now_(start_ms) {}
   double now_ms() override { return now_; }
-  void wait_until(double ms, bool) override {
-    if (ms > now_) now_ = ms;
-  }
-  void poll_events() override {}
-  void present(const Adapter&) override {}
-  void speaker(double, int) override {}
 
  private:
+  bool take_events(bool) override { return false; }
+  bool wait_for(double until_ms) override {
+    if (until_ms > now_) now_ = until_ms;
+    return false;
+  }
+  void show(const Adapter&, bool) override {}
+
   double now_;
 };
 }  // namespace

@@ -232,4 +232,18 @@ void sweep_unfinished_files(const std::string& folder) {
   }
 }
 
+std::string path_for_player(const std::string& path) {
+  std::error_code failed;
+  std::filesystem::path whole = std::filesystem::absolute(path, failed);
+  if (failed) whole = path;
+  whole = whole.lexically_normal();
+  const char* home = std::getenv("HOME");
+  if (home == nullptr || *home != '/') return whole.string();
+  const std::filesystem::path from_home =
+      whole.lexically_relative(std::filesystem::path(home).lexically_normal());
+  if (from_home.empty() || *from_home.begin() == "." || *from_home.begin() == "..")
+    return whole.string();
+  return from_home.string();
+}
+
 }  // namespace pc

@@ -122,6 +122,94 @@ Place picture_place(int width, int height, bool fill) {
   return place;
 }
 
+namespace {
+
+// A notice's lines fit the narrower screen's 40 cells with a cell to spare
+// each side; more lines than these are cut.
+constexpr std::size_t kNoticeColumns = 38;
+constexpr std::size_t kNoticeLines = 6;
+constexpr int kNoticeCell = 8;
+constexpr int kNoticeLineHeight = kNoticeCell + 2;
+constexpr int kNoticePadding = 4;
+constexpr int kNoticeMargin = 6;  // from the screen's bottom edge
+constexpr uint32_t kNoticeInk = 0xFFFFFF;
+constexpr uint32_t kNoticePaper = 0x0000AA;
+
+// ASCII as the PC's character set shows it; each other UTF-8 character one "?".
+std::string notice_characters(const std::string& text) {
+  std::string shown;
+  for (char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80 && byte < 0xC0) continue;  // inside a UTF-8 character
+    shown += byte >= 0x20 && byte < 0x7F ? c : '?';
+  }
+  return shown;
+}
+
+// Lines of at most kNoticeColumns, broken after blanks and slashes where
+// they can be, else where they must.
+std::vector<std::string> notice_lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::string line;
+  auto end_line = [&] {
+    while (!line.empty() && line.back() == ' ') line.pop_back();
+    if (!line.empty()) lines.push_back(line);
+    line.clear();
+  };
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t end = text.find_first_of(" /", at);
+    end = end == std::string::npos ? text.size() : end + 1;
+    std::string piece = text.substr(at, end - at);
+    at = end;
+    const std::size_t visible = piece.back() == ' ' ? piece.size() - 1 : piece.size();
+    if (line.size() + visible > kNoticeColumns) end_line();
+    while (piece.size() > kNoticeColumns) {
+      lines.push_back(piece.substr(0, kNoticeColumns));
+      piece.erase(0, kNoticeColumns);
+    }
+    if (!line.empty() || piece != " ") line += piece;
+  }
+  end_line();
+  if (lines.size() > kNoticeLines) lines.resize(kNoticeLines);
+  return lines;
+}
+
+}  // namespace
+
+void draw_notice(Frame& frame, const std::string& text) {
+  const std::vector<std::string> lines = notice_lines(notice_characters(text));
+  if (lines.empty() || frame.width < kScreenWidth || frame.height < kScreenHeight) return;
+  // Text mode's frame has half-width pixels: a notice looks the same in both modes.
+  const int wide = frame.width / kScreenWidth;
+  std::size_t columns = 0;
+  for (const std::string& line : lines) columns = std::max(columns, line.size());
+  const int width = static_cast<int>(columns) * kNoticeCell + 2 * kNoticePadding;
+  const int height = static_cast<int>(lines.size()) * kNoticeLineHeight + 2 * kNoticePadding - 2;
+  const int left = (kScreenWidth - width) / 2;
+  const int top = kScreenHeight - kNoticeMargin - height;
+  auto put = [&](int x, int y, uint32_t colour) {
+    for (int i = 0; i < wide; ++i)
+      frame.pixels[static_cast<std::size_t>(y) * frame.width + x * wide + i] = colour;
+  };
+  for (int y = top - 1; y <= top + height; ++y) {
+    for (int x = left - 1; x <= left + width; ++x) {
+      const bool edge = y == top - 1 || y == top + height || x == left - 1 || x == left + width;
+      put(x, y, edge ? kNoticeInk : kNoticePaper);
+    }
+  }
+  for (std::size_t row = 0; row < lines.size(); ++row) {
+    const int y0 = top + kNoticePadding + static_cast<int>(row) * kNoticeLineHeight;
+    for (std::size_t column = 0; column < lines[row].size(); ++column) {
+      const uint8_t* glyph = character_glyph(static_cast<uint8_t>(lines[row][column]));
+      const int x0 = left + kNoticePadding + static_cast<int>(column) * kNoticeCell;
+      for (int y = 0; y < kNoticeCell; ++y)
+        for (int x = 0; x < kNoticeCell; ++x)
+          if (glyph[y] & (0x80 >> x)) put(x0 + x, y0 + y, kNoticeInk);
+    }
+  }
+}
+
 bool same_screen(const Adapter& a, const Adapter& b) {
   return a.mode == b.mode && a.palette == b.palette && a.background == b.background &&
          a.cursor_row == b.cursor_row && a.cursor_column == b.cursor_column &&

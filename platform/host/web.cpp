@@ -4,14 +4,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "platform/host/backend.h"
+#include "platform/host/host_loop.h"
 #include "platform/pc.h"
-#include "platform/host/speaker_model.h"
 
 namespace pc {
 namespace {
@@ -19,19 +17,11 @@ namespace {
 constexpr int kBufferSamples = 1024;
 // Changes are played this long after their time, so that a whole buffer's
 // worth of them is known when it is filled.
+// (A page's audio callbacks come less evenly than a window's.)
 constexpr double kExtraLagMs = 10.0;
-constexpr double kResyncMs = 60.0;
 
-struct Speaker {
-  std::vector<SpeakerChange> changes;
-  SpeakerModel model = make_speaker_model(48000);
-  double lag_ms = 0;
-  bool synced = false;
-  double next_sample_ms = 0;
-  std::vector<float> samples;
-};
-
-Speaker* g_speaker = nullptr;
+// The feed the audio context plays, while there is one.
+SpeakerFeed* g_feed = nullptr;
 double g_start_ms = 0;
 
 double page_now_ms() { return emscripten_get_now() - g_start_ms; }
@@ -95,6 +85,15 @@ EM_JS(int, web_take_key, (char* code, int code_size, char* key, int key_size), {
   stringToUTF8(next.key, key, key_size);
   return next.flags;
 });
+
+// What the program waits for, for the page's on-screen keys.
+EM_JS(void, web_expect, (const char* kind, const char* characters, const char* named), {
+  zunWeb.expect(UTF8ToString(kind), UTF8ToString(characters), UTF8ToString(named));
+});
+
+void show_expected_keys(const ExpectedKeys& expected) {
+  web_expect(wait_kind_name(expected.kind), expected.characters.c_str(), expected.named.c_str());
+}
 
 EM_JS(int, web_take_resized, (), {
   var resized = zunWeb.resized;
@@ -201,7 +200,7 @@ void show_on_page(const Adapter& adapter, const WindowOptions& options,
   web_show(rgba.data(), frame.width, frame.height, kWindowUnitWidth, kWindowUnitHeight);
 }
 
-class WebBackend : public Backend {
+class WebBackend : public HostLoop {
  public:
   explicit WebBackend(const WindowOptions& options) : options_(options) {
     g_start_ms = emscripten_get_now();
@@ -211,52 +210,12 @@ class WebBackend : public Backend {
     for (const std::string& name : colour_set_names()) names += (names.empty() ? "" : "\n") + name;
     web_offer_settings(names.c_str(), options_.colour_set, options_.mute ? 1 : 0, options_.volume);
   }
-  // The game's end draws the last screen presented, however soon after the last frame.
   ~WebBackend() override {
-    g_speaker = nullptr;
-    if (dirty_) show_on_page(adapter_, options_, rgba_);
+    g_feed = nullptr;
+    show_undrawn();
   }
 
   double now_ms() override { return page_now_ms(); }
-
-  void wait_until(double ms, bool wake_on_input) override {
-    for (;;) {
-      if (take_keys() && wake_on_input) return;
-      show_frame_if_due();
-      rest_audio_if_silent();
-      const double now = now_ms();
-      if (now >= ms) return;
-      double until = ms;
-      if (dirty_) until = std::min(until, last_frame_ms_ + kFrameMs);
-      if (audio_running_ && speaker_silent_)
-        until = std::min(until, silent_since_ms_ + kAudioRestMs);
-      web_rest(g_start_ms + until);
-    }
-  }
-
-  void poll_events() override {
-    take_keys();
-    show_frame_if_due();
-  }
-
-  void present(const Adapter& adapter) override {
-    if (same_screen(adapter, adapter_)) return;
-    adapter_ = adapter;
-    dirty_ = true;
-  }
-
-  void speaker(double ms, int divisor) override {
-    if (!audio_ || options_.mute) return;
-    speaker_silent_ = divisor == 0;
-    if (speaker_silent_) silent_since_ms_ = now_ms();
-    if (speaker_.changes.size() >= kMaxPendingChanges) speaker_.changes.clear();
-    speaker_.changes.push_back({ms, divisor});
-    if (!speaker_silent_ && !audio_running_) {
-      speaker_.synced = false;
-      audio_running_ = true;
-      web_run_audio(1);
-    }
-  }
 
   void program_started() override { web_program_started(); }
   void console_line(const std::string& line) override {
@@ -264,8 +223,8 @@ class WebBackend : public Backend {
   }
 
  private:
-  bool take_keys() {
-    if (web_take_resized()) dirty_ = true;
+  bool take_events(bool) override {
+    if (web_take_resized()) redraw();
     take_settings();
     bool any = false;
     char code[32];
@@ -275,6 +234,16 @@ class WebBackend : public Backend {
     }
     return any;
   }
+
+  bool wait_for(double until_ms) override {
+    web_rest(g_start_ms + until_ms);
+    return false;
+  }
+
+  void show(const Adapter& adapter, bool) override { show_on_page(adapter, options_, rgba_); }
+
+  // A suspended audio context costs nothing, so it is never closed.
+  void run_sound(bool run) override { web_run_audio(run ? 1 : 0); }
 
   static bool key_down(const char* code, const char* key, int flags) {
     const bool shift = (flags & kShift) != 0;
@@ -299,13 +268,14 @@ class WebBackend : public Backend {
   }
 
   void open_audio() {
-    if (audio_) return;
-    const int rate = web_open_audio(kBufferSamples);
-    if (rate <= 0) return;
-    speaker_.model = make_speaker_model(rate, options_.volume);
-    speaker_.lag_ms = kBufferSamples * 1000.0 / rate + kExtraLagMs;
-    audio_ = true;
-    g_speaker = &speaker_;
+    if (!audio_) {
+      const int rate = web_open_audio(kBufferSamples);
+      if (rate <= 0) return;
+      feed().set_output(rate, kBufferSamples * 1000.0 / rate + kExtraLagMs, options_.volume);
+      audio_ = true;
+      g_feed = &feed();
+    }
+    sound_ready();
   }
 
   // The page's choices take effect at once; a name or number the page got
@@ -318,107 +288,67 @@ class WebBackend : public Backend {
     const int set = colours[0] != 0 ? find_colour_set(colours) : -1;
     if (set >= 0 && set != options_.colour_set) {
       options_.colour_set = set;
-      dirty_ = true;
+      redraw();
     }
     if (volume >= 0 && volume <= 100 && volume != options_.volume) {
       options_.volume = volume;
-      speaker_.model.volume = make_speaker_model(speaker_.model.rate, volume).volume;
+      feed().set_volume(volume);
     }
     if (mute == 1 && !options_.mute) {
       options_.mute = true;
       // What was sounding stops, and the audio context rests while muted.
-      speaker_.changes.clear();
-      speaker_.model = make_speaker_model(speaker_.model.rate, options_.volume);
-      speaker_silent_ = true;
-      if (audio_running_) {
-        audio_running_ = false;
-        web_run_audio(0);
-      }
+      sound_gone();
     } else if (mute == 0 && options_.mute) {
       options_.mute = false;
       open_audio();
     }
   }
 
-  void show_frame_if_due() {
-    if (!dirty_) return;
-    const double now = now_ms();
-    if (now - last_frame_ms_ < kFrameMs) return;
-    last_frame_ms_ = now;
-    dirty_ = false;
-    show_on_page(adapter_, options_, rgba_);
-  }
-
-  void rest_audio_if_silent() {
-    if (!audio_running_ || !speaker_silent_) return;
-    if (now_ms() - silent_since_ms_ < kAudioRestMs) return;
-    if (!speaker_.changes.empty() || !speaker_quiet(speaker_.model)) {
-      silent_since_ms_ = now_ms();
-      return;
-    }
-    audio_running_ = false;
-    web_run_audio(0);
-  }
-
   WindowOptions options_;
-  Adapter adapter_;
   std::vector<uint8_t> rgba_;
-  bool dirty_ = true;
-  double last_frame_ms_ = -kFrameMs;
   bool audio_ = false;
-  bool audio_running_ = false;
-  bool speaker_silent_ = true;
-  double silent_since_ms_ = 0;
-  Speaker speaker_;
 };
 
 // The headless PC in a page: its clock is virtual, as headless everywhere,
 // so a key script plays exactly as natively, while the page still shows the
 // screen and gets its turn once a frame's worth of real time has gone.
-class HeadlessPageBackend : public Backend {
+class HeadlessPageBackend : public HostLoop {
  public:
-  explicit HeadlessPageBackend(const WindowOptions& options) : options_(options) {}
-  ~HeadlessPageBackend() override {
-    if (dirty_) show_on_page(adapter_, options_, rgba_);
-  }
+  explicit HeadlessPageBackend(const WindowOptions& options) : HostLoop(true), options_(options) {}
+  ~HeadlessPageBackend() override { show_undrawn(); }
 
   double now_ms() override { return now_; }
 
-  void wait_until(double ms, bool) override {
-    if (ms > now_) now_ = ms;
-    const double real = emscripten_get_now();
-    if (real - last_turn_ms_ < kFrameMs) return;
-    last_turn_ms_ = real;
-    if (dirty_ || web_take_resized()) show_on_page(adapter_, options_, rgba_);
-    dirty_ = false;
-    // The script types; the page's own keys are dropped.
+ private:
+  // The script types; the page's own keys are dropped.
+  bool take_events(bool) override {
+    if (web_take_resized()) redraw();
     char code[32];
     char key[32];
     while (web_take_key(code, sizeof code, key, sizeof key) >= 0) {
     }
+    return false;
+  }
+
+  bool wait_for(double until_ms) override {
+    if (until_ms > now_) now_ = until_ms;
+    const double real = emscripten_get_now();
+    if (real - last_turn_ms_ < kFrameMs) return false;
+    last_turn_ms_ = real;
     web_rest(real);
+    return false;
   }
 
-  void poll_events() override {}
-
-  void present(const Adapter& adapter) override {
-    if (same_screen(adapter, adapter_)) return;
-    adapter_ = adapter;
-    dirty_ = true;
-  }
-
-  void speaker(double, int) override {}
+  void show(const Adapter& adapter, bool) override { show_on_page(adapter, options_, rgba_); }
+  double frame_clock_ms() override { return emscripten_get_now(); }
 
   void program_started() override { web_program_started(); }
   void console_line(const std::string& line) override {
     web_console_line(line.data(), static_cast<int>(line.size()));
   }
 
- private:
   WindowOptions options_;
-  Adapter adapter_;
   std::vector<uint8_t> rgba_;
-  bool dirty_ = true;
   double now_ = 0;
   double last_turn_ms_ = -kFrameMs;
 };
@@ -427,6 +357,7 @@ class HeadlessPageBackend : public Backend {
 
 // The page makes the page's window; it is always there.
 std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
+  set_expected_keys_listener(show_expected_keys);
   return std::make_unique<WebBackend>(options);
 }
 
@@ -439,17 +370,9 @@ std::unique_ptr<Backend> make_headless_page_backend(const WindowOptions& options
 // The audio context's buffer: the samples from where the program clock
 // stood a buffer's length ago.
 extern "C" EMSCRIPTEN_KEEPALIVE void zun_web_fill(float* out, int count) {
-  pc::Speaker* s = pc::g_speaker;
-  if (s == nullptr) {
+  if (pc::g_feed == nullptr) {
     std::fill(out, out + count, 0.0f);
     return;
   }
-  const double wanted = pc::page_now_ms() - s->lag_ms;
-  if (!s->synced || std::fabs(wanted - s->next_sample_ms) > pc::kResyncMs) {
-    s->next_sample_ms = wanted;
-    s->synced = true;
-  }
-  const size_t used = pc::render_speaker(s->model, s->changes, s->next_sample_ms, out, count);
-  s->next_sample_ms += count * 1000.0 / s->model.rate;
-  s->changes.erase(s->changes.begin(), s->changes.begin() + static_cast<std::ptrdiff_t>(used));
+  pc::g_feed->fill(pc::page_now_ms(), out, count);
 }

@@ -80,6 +80,20 @@ zunWeb.allowSound = function () {
   if (zunWeb.audio && zunWeb.audio.state === 'suspended' && zunWeb.sounding) zunWeb.audio.resume();
 };
 
+// What the program waits for, as the run-time says at each change: the
+// page's on-screen keys (touch.js) show just those.
+zunWeb.expect = function (kind, characters, named) {
+  if (typeof zunTouch !== 'undefined') {
+    zunTouch.expect({kind: kind, characters: characters, named: named});
+  }
+};
+// A key from the page itself, as the keyboard would send it.
+zunWeb.typeKey = function (code, key, flags) {
+  zunWeb.keys.push({code: code, key: key, flags: flags});
+  zunWeb.allowSound();
+  zunWeb.wakeUp();
+};
+
 // Mounts the page's storage at the play folder and loads it before the
 // program starts. Without storage the folder is the page's memory: the game
 // plays and says its files will not be kept.

@@ -17,9 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "platform/host/backend.h"
+#include "platform/host/host_loop.h"
 #include "platform/pc.h"
-#include "platform/host/speaker_model.h"
 
 namespace pc {
 namespace {
@@ -29,11 +28,6 @@ using Clock = std::chrono::steady_clock;
 constexpr char kTitle[] = "Zun's USA Geography";
 // The window opens at three units of 320x240 unless asked otherwise.
 constexpr int kStartUnits = 3;
-// How long the title bar tells of a saved screenshot.
-constexpr double kTitleNoticeMs = 3000.0;
-// A player's screenshot is 4:3 like the window.
-constexpr int kShotWidth = 640;
-constexpr int kShotHeight = 480;
 // A program that polls the keyboard in a tight loop should not pay for a
 // round trip to the display server on every poll.
 constexpr double kPumpIntervalMs = 1.0;
@@ -43,28 +37,10 @@ constexpr int kBufferSamples = 480;  // 10 ms
 // Changes are played this long after their time on the program clock, so that
 // a whole buffer's worth of them is known when the buffer is filled.
 constexpr double kExtraLagMs = 6.0;
-// The sound card's clock and ours drift apart; beyond this the sound jumps.
-constexpr double kResyncMs = 40.0;
 
 double ms_between(Clock::time_point from, Clock::time_point to) {
   return std::chrono::duration<double, std::milli>(to - from).count();
 }
-
-// Everything the audio callback touches. `changes` is shared with the
-// program thread and guarded by the audio device lock; the rest belongs to
-// the callback.
-struct Speaker {
-  Clock::time_point start;
-  int volume = 100;
-  SDL_AudioDeviceID device = 0;
-  double lag_ms = 0;
-  std::vector<SpeakerChange> changes;
-
-  bool synced = false;
-  double next_sample_ms = 0;
-  double smoothed_error_ms = 0;
-  SpeakerModel model = make_speaker_model(kSampleRate);
-};
 
 // Set by Xlib's handlers when the connection to the display breaks; Xlib
 // would otherwise end the process on the spot, without its normal end.
@@ -97,6 +73,20 @@ void watch_display(SDL_Window* window) {
   dlclose(xlib);
 }
 
+// ALSA's library tells of every step of a failed open on standard error (a
+// machine without a sound card gets eight lines); the one line the window
+// gives says it all. The library is loaded here, before SDL loads it, so that
+// its first messages are caught too; a machine without it has nothing to say.
+void quiet_alsa_messages(const char*, int, const char*, int, const char*, ...) {}
+
+void quiet_alsa() {
+  static void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  auto set_handler = reinterpret_cast<int (*)(Handler)>(dlsym(alsa, "snd_lib_error_set_handler"));
+  if (set_handler != nullptr) set_handler(quiet_alsa_messages);
+}
+
 // A file name for a player's screenshot that names no file yet.
 std::filesystem::path new_shot_path(const std::string& folder) {
   const std::time_t now = std::time(nullptr);
@@ -113,48 +103,17 @@ std::filesystem::path new_shot_path(const std::string& folder) {
   return path;
 }
 
-// The frame as the player sees it: 4:3, each screen pixel a block.
-Frame shot_frame(const Frame& frame) {
-  Frame shot;
-  shot.width = kShotWidth;
-  shot.height = kShotHeight;
-  shot.pixels.resize(static_cast<size_t>(kShotWidth) * kShotHeight);
-  for (int y = 0; y < kShotHeight; ++y) {
-    const uint32_t* row =
-        &frame.pixels[static_cast<size_t>(y * frame.height / kShotHeight) * frame.width];
-    for (int x = 0; x < kShotWidth; ++x) {
-      shot.pixels[static_cast<size_t>(y) * kShotWidth + x] = row[x * frame.width / kShotWidth];
-    }
-  }
-  return shot;
-}
-
-void fill_audio(void* userdata, Uint8* stream, int len) {
-  Speaker& s = *static_cast<Speaker*>(userdata);
-  float* out = reinterpret_cast<float*>(stream);
-  const int count = len / static_cast<int>(sizeof(float));
-  const double sample_ms = 1000.0 / s.model.rate;
-
-  // Where on the program clock this buffer should start. Callbacks come with
-  // jitter, so the running position follows the wanted one only gently.
-  const double wanted = ms_between(s.start, Clock::now()) - s.lag_ms;
-  if (!s.synced) {
-    s.next_sample_ms = wanted;
-    s.synced = true;
-  } else {
-    const double error = wanted - s.next_sample_ms;
-    if (std::fabs(error) > kResyncMs) {
-      s.next_sample_ms = wanted;
-      s.smoothed_error_ms = 0;
-    } else {
-      s.smoothed_error_ms += 0.1 * (error - s.smoothed_error_ms);
-      s.next_sample_ms += 0.02 * s.smoothed_error_ms;
-    }
-  }
-
-  const size_t used = render_speaker(s.model, s.changes, s.next_sample_ms, out, count);
-  s.next_sample_ms += count * sample_ms;
-  s.changes.erase(s.changes.begin(), s.changes.begin() + static_cast<std::ptrdiff_t>(used));
+// The screen row or column that each of `to` window rows or columns shows:
+// as the window drew them when they were drawn from a line of this length,
+// else the nearest.
+std::vector<int> shown_indices(const std::vector<int>& drawn, int from, int to) {
+  // Drawn from a line as long, the last place shows its last pixel; a
+  // screen of another mode since then is as wide no more.
+  if (static_cast<int>(drawn.size()) == to && !drawn.empty() && drawn.back() == from - 1)
+    return drawn;
+  std::vector<int> indices(static_cast<size_t>(to));
+  for (int i = 0; i < to; ++i) indices[static_cast<size_t>(i)] = i * from / to;
+  return indices;
 }
 
 // Named keys by position, so that they work on every layout.
@@ -207,17 +166,16 @@ constexpr NamedKey kNamedKeys[] = {
     {SDL_SCANCODE_KP_DIVIDE, HostKey::keypad_divide, '/'},
 };
 
-class WindowBackend : public Backend {
+class WindowBackend : public HostLoop {
  public:
   WindowBackend(SDL_Window* window, const WindowOptions& options)
-      : window_(window), options_(options) {
-    speaker_.start = start_;
-    speaker_.volume = options.volume;
-    speaker_.model = make_speaker_model(kSampleRate, options.volume);
-  }
+      : window_(window), options_(options) {}
 
   ~WindowBackend() override {
-    if (speaker_.device != 0) SDL_CloseAudioDevice(speaker_.device);
+    if (device_ != 0) {
+      if (held_) SDL_UnlockAudioDevice(device_);  // else closing waits for the thread for ever
+      SDL_CloseAudioDevice(device_);
+    }
     if (audio_ready_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     // Without its display the window can't be taken down; the process is ending.
     if (g_display_lost) return;
@@ -227,98 +185,87 @@ class WindowBackend : public Backend {
 
   void open_audio() {
     if (options_.mute) return;
+    quiet_alsa();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-      std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
+      say_no_sound();
       return;
     }
     audio_ready_ = true;
+    if (open_device()) sound_ready();
+  }
+
+  double now_ms() override { return ms_between(start_, Clock::now()); }
+
+ private:
+  // Opened paused: silent until the first note.
+  bool open_device() {
     SDL_AudioSpec want{};
     want.freq = kSampleRate;
     want.format = AUDIO_F32SYS;
     want.channels = 1;
     want.samples = kBufferSamples;
     want.callback = fill_audio;
-    want.userdata = &speaker_;
+    want.userdata = this;
     SDL_AudioSpec have{};
     // SDL rebuffers to our buffer size itself; letting the driver choose it
     // makes the dummy driver overrun the buffer it hands us.
-    speaker_.device =
-        SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (speaker_.device == 0) {
-      std::fprintf(stderr, "zun: no sound: %s\n", SDL_GetError());
-      return;
+    device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (device_ == 0) {
+      say_no_sound();
+      return false;
     }
-    speaker_.model = make_speaker_model(have.freq, speaker_.volume);
-    speaker_.lag_ms = have.samples * 1000.0 / have.freq + kExtraLagMs;
-    // Silent until the first note.
-    audio_resting_ = true;
-    silent_since_ms_ = now_ms();
+    feed().set_output(have.freq, have.samples * 1000.0 / have.freq + kExtraLagMs, options_.volume);
+    return true;
   }
 
-  double now_ms() override { return ms_between(start_, Clock::now()); }
+  static void say_no_sound() {
+    std::fprintf(stderr, "zun: no sound (%s); the game plays on silently\n", SDL_GetError());
+  }
 
-  void wait_until(double ms, bool wake_on_input) override {
-    for (;;) {
-      if (pump_events(true) && wake_on_input) return;
-      if (stop_signal() != 0) return;
-      show_frame_if_due();
-      keep_title();
-      rest_audio_if_silent();
-      const double now = now_ms();
-      if (now >= ms) return;
-      double until = ms;
-      if (dirty_) until = std::min(until, last_frame_ms_ + kFrameMs);
-      if (title_until_ms_ > 0) until = std::min(until, title_until_ms_);
-      if (!audio_resting_ && speaker_silent_) {
-        until = std::min(until, silent_since_ms_ + kAudioRestMs);
-      }
-      const double remaining = until - now;
-      if (remaining <= 0) continue;
-      if (remaining < 1.0) {
-        // Finer than the event wait can time; too short to miss a key.
-        std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(remaining));
-        continue;
-      }
-      SDL_Event event;
-      if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining)) != 0) {
-        last_pump_ms_ = now_ms();
-        if (handle_event(event) && wake_on_input) return;
-      }
+  static void fill_audio(void* userdata, Uint8* stream, int len) {
+    WindowBackend& self = *static_cast<WindowBackend*>(userdata);
+    self.feed().fill(ms_between(self.start_, Clock::now()), reinterpret_cast<float*>(stream),
+                     len / static_cast<int>(sizeof(float)));
+  }
+
+  void run_sound(bool run) override {
+    if (device_ != 0) SDL_PauseAudioDevice(device_, run ? 0 : 1);
+  }
+
+  // A paused device's thread still wakes for every buffer. Holding the
+  // device's lock stops it where it takes the next one, until the next note:
+  // closing the device instead would take PulseAudio up to 2 s, and opening
+  // it again delays that note.
+  void stop_sound() override {
+    if (device_ == 0 || held_) return;
+    SDL_LockAudioDevice(device_);
+    held_ = true;
+  }
+
+  bool restart_sound() override {
+    if (held_) SDL_UnlockAudioDevice(device_);
+    held_ = false;
+    return device_ != 0;
+  }
+
+  void tell_player(const std::string& text) override { put_notice(text); }
+
+  bool take_events(bool program_look) override { return pump_events(!program_look); }
+
+  bool wait_for(double until) override {
+    const double remaining = until - now_ms();
+    if (remaining <= 0) return false;
+    if (remaining < 1.0) {
+      // Finer than the event wait can time; too short to miss a key.
+      std::this_thread::sleep_for(std::chrono::duration<double, std::milli>(remaining));
+      return false;
     }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(remaining)) == 0) return false;
+    last_pump_ms_ = now_ms();
+    return handle_event(event);
   }
 
-  void poll_events() override {
-    pump_events(false);
-    show_frame_if_due();
-    keep_title();
-  }
-
-  void present(const Adapter& adapter) override {
-    // The machine presents at every halt; only a change is worth a frame.
-    if (same_screen(adapter, adapter_)) return;
-    adapter_ = adapter;
-    dirty_ = true;
-  }
-
-  void speaker(double ms, int divisor) override {
-    if (speaker_.device == 0) return;
-    speaker_silent_ = divisor == 0;
-    if (speaker_silent_) silent_since_ms_ = now_ms();
-    SDL_LockAudioDevice(speaker_.device);
-    if (speaker_.changes.size() >= kMaxPendingChanges) speaker_.changes.clear();
-    speaker_.changes.push_back({ms, divisor});
-    if (!speaker_silent_ && audio_resting_) {
-      // Taken up afresh from the clock, so the note starts on time.
-      speaker_.synced = false;
-    }
-    SDL_UnlockAudioDevice(speaker_.device);
-    if (!speaker_silent_ && audio_resting_) {
-      audio_resting_ = false;
-      SDL_PauseAudioDevice(speaker_.device, 0);
-    }
-  }
-
- private:
   // Takes the waiting events; true when a key went into the keyboard buffer.
   bool pump_events(bool always) {
     if (closed_) exit_program(kExitWindowClosed);
@@ -351,7 +298,7 @@ class WindowBackend : public Backend {
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          dirty_ = true;
+          redraw();
         }
         return false;
       case SDL_KEYDOWN:
@@ -384,48 +331,40 @@ class WindowBackend : public Backend {
     if (SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0) {
       std::fprintf(stderr, "zun: cannot change to full screen: %s\n", SDL_GetError());
     }
-    dirty_ = true;
+    redraw();
+  }
+
+  // What the window shows of the screen, at the size it shows it, without
+  // a notice; one window unit (320x240) before its first picture.
+  Frame shot_frame() const {
+    const Frame frame = render_frame(screen(), colour_set());
+    const bool drawn = shown_place_.width > 0 && shown_place_.height > 0;
+    Frame shot;
+    shot.width = drawn ? shown_place_.width : kWindowUnitWidth;
+    shot.height = drawn ? shown_place_.height : kWindowUnitHeight;
+    const std::vector<int> rows = shown_indices(source_rows_, frame.height, shot.height);
+    const std::vector<int> columns = shown_indices(source_columns_, frame.width, shot.width);
+    shot.pixels.resize(static_cast<size_t>(shot.width) * shot.height);
+    for (int y = 0; y < shot.height; ++y) {
+      const uint32_t* row = &frame.pixels[static_cast<size_t>(rows[y]) * frame.width];
+      uint32_t* out = &shot.pixels[static_cast<size_t>(y) * shot.width];
+      for (int x = 0; x < shot.width; ++x) out[x] = row[columns[x]];
+    }
+    return shot;
   }
 
   void save_screenshot() {
-    const std::filesystem::path path = new_shot_path(options_.shots_dir);
-    // The title names it as the player chose the folder.
-    const bool saved =
-        write_png(in_play_folder(path.string()), shot_frame(render_frame(adapter_, colour_set())));
-    std::string notice;
-    if (saved) {
-      notice = std::string(kTitle) + " - screenshot saved as " + path.string();
+    const std::string path = in_play_folder(new_shot_path(options_.shots_dir).string());
+    if (write_png(path, shot_frame())) {
+      put_notice("Your screenshot is in " + path_for_player(path));
     } else {
-      std::fprintf(stderr, "zun: cannot write %s\n", path.c_str());
-      notice = std::string(kTitle) + " - the screenshot could not be saved";
+      std::fprintf(stderr, "zun: cannot write the screenshot %s\n", path.c_str());
+      put_notice("The screenshot could not be saved in " +
+                 path_for_player(std::filesystem::path(path).parent_path().string()));
     }
-    SDL_SetWindowTitle(window_, notice.c_str());
-    title_until_ms_ = now_ms() + kTitleNoticeMs;
-  }
-
-  void keep_title() {
-    if (title_until_ms_ <= 0 || now_ms() < title_until_ms_) return;
-    title_until_ms_ = 0;
-    SDL_SetWindowTitle(window_, kTitle);
   }
 
   int colour_set() const { return options_.colour_set; }
-
-  // The sound card rests while the speaker is silent, once the last note
-  // has faded (so nothing is cut off with a click).
-  void rest_audio_if_silent() {
-    if (speaker_.device == 0 || audio_resting_ || !speaker_silent_) return;
-    if (now_ms() - silent_since_ms_ < kAudioRestMs) return;
-    SDL_LockAudioDevice(speaker_.device);
-    const bool faded = speaker_.changes.empty() && speaker_quiet(speaker_.model);
-    SDL_UnlockAudioDevice(speaker_.device);
-    if (!faded) {
-      silent_since_ms_ = now_ms();
-      return;
-    }
-    audio_resting_ = true;
-    SDL_PauseAudioDevice(speaker_.device, 1);
-  }
 
   bool key_down(const SDL_Keysym& keysym) {
     ignored_text_ = 0;
@@ -480,53 +419,142 @@ class WindowBackend : public Backend {
     return key;
   }
 
-  void show_frame_if_due() {
-    if (!dirty_) return;
-    const double now = now_ms();
-    if (now - last_frame_ms_ < kFrameMs) return;
-    last_frame_ms_ = now;
-    dirty_ = false;
-    draw();
-  }
-
   // Straight into the window's own pixels: a 320x200 picture needs no
-  // graphics card, and a drawing context would cost tens of megabytes.
-  void draw() {
-    Frame frame = render_frame(adapter_, colour_set());
+  // graphics card, and a drawing context would cost tens of megabytes. Only
+  // what changed is drawn and sent to the display when nothing else did: a
+  // blinking box is a few hundred pixels, the whole window a million.
+  void show(const Adapter& adapter, bool whole) override {
+    Frame frame = render_frame(adapter, colour_set());
+    if (!notice().empty()) draw_notice(frame, notice());
     if (frame.width <= 0 || frame.height <= 0 ||
         frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
       return;
     }
     SDL_Surface* target = SDL_GetWindowSurface(window_);
     if (target == nullptr) return;
+    const Place place = picture_place(target->w, target->h, options_.fill);
+    const bool same_layout = target == shown_target_ && target->w == shown_width_ &&
+                             target->h == shown_height_ && place.x == shown_place_.x &&
+                             place.y == shown_place_.y && place.width == shown_place_.width &&
+                             place.height == shown_place_.height && frame.width == shown_.width &&
+                             frame.height == shown_.height;
+    if (whole || !same_layout || !draw_changes(frame, target, place)) {
+      if (!draw_whole(frame, target, place)) return;
+      shown_target_ = target;
+      shown_width_ = target->w;
+      shown_height_ = target->h;
+      shown_place_ = place;
+    }
+    shown_ = std::move(frame);
+  }
+
+  bool draw_whole(Frame& frame, SDL_Surface* target, const Place& place) {
     SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
         frame.pixels.data(), frame.width, frame.height, 32,
         frame.width * static_cast<int>(sizeof(uint32_t)), SDL_PIXELFORMAT_RGB888);
-    if (source == nullptr) return;
-    const Place place = picture_place(target->w, target->h, options_.fill);
+    if (source == nullptr) return false;
     SDL_Rect rect{place.x, place.y, place.width, place.height};
     SDL_FillRect(target, nullptr, SDL_MapRGB(target->format, 0, 0, 0));
     SDL_BlitScaled(source, nullptr, target, &rect);
     SDL_FreeSurface(source);
     SDL_UpdateWindowSurface(window_);
+    // Which screen row and column each window row and column shows, as SDL's
+    // scaling chose them, so that a part drawn later matches the whole.
+    source_rows_ = scaled_indices(frame.height, place.height, true);
+    source_columns_ = scaled_indices(frame.width, place.width, false);
+    return true;
+  }
+
+  // The source index SDL's scaled blit takes for each of to places from a
+  // line of from; empty when SDL cannot say.
+  static std::vector<int> scaled_indices(int from, int to, bool vertical) {
+    std::vector<int> indices;
+    std::vector<uint32_t> line(static_cast<size_t>(from));
+    for (int i = 0; i < from; ++i) line[static_cast<size_t>(i)] = static_cast<uint32_t>(i);
+    const int from_w = vertical ? 1 : from, from_h = vertical ? from : 1;
+    const int to_w = vertical ? 1 : to, to_h = vertical ? to : 1;
+    SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+        line.data(), from_w, from_h, 32, from_w * static_cast<int>(sizeof(uint32_t)),
+        SDL_PIXELFORMAT_RGB888);
+    SDL_Surface* scaled = SDL_CreateRGBSurfaceWithFormat(0, to_w, to_h, 32, SDL_PIXELFORMAT_RGB888);
+    if (source != nullptr && scaled != nullptr &&
+        SDL_BlitScaled(source, nullptr, scaled, nullptr) == 0) {
+      for (int i = 0; i < to; ++i) {
+        const auto* row = static_cast<const uint8_t*>(scaled->pixels) +
+                          static_cast<ptrdiff_t>(vertical ? i : 0) * scaled->pitch;
+        const int index =
+            static_cast<int>(reinterpret_cast<const uint32_t*>(row)[vertical ? 0 : i] & 0xFFFFFF);
+        if (index >= from) {
+          indices.clear();
+          break;
+        }
+        indices.push_back(index);
+      }
+    }
+    SDL_FreeSurface(source);
+    SDL_FreeSurface(scaled);
+    return indices;
+  }
+
+  // Draws the screen's changed rectangle, as the whole blit would have drawn
+  // it; false when it must be drawn whole.
+  bool draw_changes(const Frame& frame, SDL_Surface* target, const Place& place) {
+    if (target->format->format != SDL_PIXELFORMAT_RGB888 || SDL_MUSTLOCK(target) ||
+        static_cast<int>(source_rows_.size()) != place.height ||
+        static_cast<int>(source_columns_.size()) != place.width) {
+      return false;
+    }
+    int top = frame.height, bottom = -1, left = frame.width, right = -1;
+    for (int y = 0; y < frame.height; ++y) {
+      const uint32_t* now = &frame.pixels[static_cast<size_t>(y) * frame.width];
+      const uint32_t* before = &shown_.pixels[static_cast<size_t>(y) * frame.width];
+      for (int x = 0; x < frame.width; ++x) {
+        if (now[x] == before[x]) continue;
+        top = std::min(top, y);
+        bottom = y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    if (bottom < 0) return true;  // the same picture
+    const auto first = [](const std::vector<int>& map, int index) {
+      return static_cast<int>(std::lower_bound(map.begin(), map.end(), index) - map.begin());
+    };
+    const int row0 = first(source_rows_, top), row1 = first(source_rows_, bottom + 1);
+    const int column0 = first(source_columns_, left), column1 = first(source_columns_, right + 1);
+    for (int row = row0; row < row1; ++row) {
+      auto* out =
+          reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(target->pixels) +
+                                      static_cast<ptrdiff_t>(place.y + row) * target->pitch) +
+          place.x;
+      const uint32_t* in = &frame.pixels[static_cast<size_t>(source_rows_[row]) * frame.width];
+      for (int column = column0; column < column1; ++column)
+        out[column] = in[source_columns_[column]];
+    }
+    SDL_Rect rect{place.x + column0, place.y + row0, column1 - column0, row1 - row0};
+    SDL_UpdateWindowSurfaceRects(window_, &rect, 1);
+    return true;
   }
 
   const Clock::time_point start_ = Clock::now();
   SDL_Window* window_;
   WindowOptions options_;
-  Adapter adapter_;
-  bool dirty_ = true;
-  double last_frame_ms_ = -kFrameMs;
   double last_pump_ms_ = -kPumpIntervalMs;
-  double title_until_ms_ = 0;
   bool closed_ = false;
   bool lost_said_ = false;
   char ignored_text_ = 0;
   bool audio_ready_ = false;
-  bool audio_resting_ = false;
-  bool speaker_silent_ = true;
-  double silent_since_ms_ = 0;
-  Speaker speaker_;
+  SDL_AudioDeviceID device_ = 0;
+  bool held_ = false;  // the device's thread stopped in a long silence
+  // What the window shows: the screen's picture, where and on what surface,
+  // and the screen row and column of each window row and column.
+  Frame shown_;
+  SDL_Surface* shown_target_ = nullptr;
+  int shown_width_ = 0;
+  int shown_height_ = 0;
+  Place shown_place_;
+  std::vector<int> source_rows_;
+  std::vector<int> source_columns_;
 };
 
 }  // namespace

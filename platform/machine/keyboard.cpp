@@ -1,4 +1,7 @@
 // The BIOS keyboard buffer and interrupt 16h functions 0 and 1.
+#include <string>
+#include <utility>
+
 #include "platform/machine/machine.h"
 
 namespace pc {
@@ -25,6 +28,19 @@ void end_if_script_idle() {
                "ending it with status %d\n",
                kExitScriptUsedUp);
   exit_program(kExitScriptUsedUp);
+}
+
+ExpectedKeysListener expected_keys_listener = nullptr;
+
+void declare_expected(ExpectedKeys expected) {
+  Keyboard& keyboard = machine().keyboard;
+  keyboard.expected = std::move(expected);
+  if (expected_keys_listener) expected_keys_listener(keyboard.expected);
+}
+
+std::string described(const ExpectedKeys& expected) {
+  return std::string(wait_kind_name(expected.kind)) + "|" + expected.characters + "|" +
+         expected.named;
 }
 
 void keyboard_look() {
@@ -72,9 +88,35 @@ uint16_t bios_read_key() {
   for (;;) {
     keyboard_look();
     uint16_t key = 0;
-    if (machine().keyboard.buffer.take(key)) return key;
+    Machine& m = machine();
+    if (m.keyboard.buffer.take(key)) {
+      if (m.capture) m.keyboard.expected_at_reads.push_back(described(m.keyboard.expected));
+      return key;
+    }
     halt_until_key();
   }
 }
+
+ExpectingKeys::ExpectingKeys(WaitKind kind, std::string characters, std::string named)
+    : outer_(machine().keyboard.expected) {
+  declare_expected({kind, std::move(characters), std::move(named)});
+}
+
+ExpectingKeys::~ExpectingKeys() { declare_expected(std::move(outer_)); }
+
+const char* wait_kind_name(WaitKind kind) {
+  static constexpr const char* kNames[] = {"none", "typing", "choice", "menu", "any_key"};
+  return kNames[static_cast<int>(kind)];
+}
+
+const ExpectedKeys& expected_keys() { return machine().keyboard.expected; }
+
+void set_expected_keys_listener(ExpectedKeysListener listener) {
+  expected_keys_listener = listener;
+}
+
+namespace testing {
+std::vector<std::string> keys_expected_at_reads() { return machine().keyboard.expected_at_reads; }
+}  // namespace testing
 
 }  // namespace pc

@@ -2,6 +2,8 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include "platform/pc.h"
 
@@ -28,6 +30,8 @@ struct Keyboard {
   // A key dropped from a full buffer beeps at the program's next look: keys
   // may come from inside the backend, where time cannot pass.
   bool drop_beep_pending = false;
+  ExpectedKeys expected;
+  std::vector<std::string> expected_at_reads;  // a test's record
 };
 
 }  // namespace pc

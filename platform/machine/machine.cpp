@@ -183,6 +183,8 @@ int run_program(int argc, char** argv, ProgramEntry entry) {
 
 void exit_program(int code) { throw ProgramExit{code}; }
 
+void tell_player(const std::string& text) { machine().backend->tell_player(text); }
+
 bool set_machine_options(const MachineOptions& options, std::string* error) {
   auto refuse = [&](const std::string& reason) {
     if (error) *error = reason;

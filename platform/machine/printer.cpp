@@ -9,6 +9,7 @@
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <utility>
 
 #include "platform/machine/machine.h"
 
@@ -137,6 +138,7 @@ void Printer::put_on_paper() {
   std::error_code ignored;
   const std::filesystem::path made = std::filesystem::absolute(printout_file(stem), ignored);
   made_.push_back(made.empty() ? printout_file(stem) : made.string());
+  if (watcher_) watcher_(made_.back());
 }
 
 bool Printer::write(const uint8_t* bytes, std::size_t count) {
@@ -184,5 +186,7 @@ void set_printout_folder(const std::string& folder) {
 }
 
 std::vector<std::string> printouts_made() { return machine().printer.printouts_made(); }
+
+void watch_printouts(PrintoutWatcher watcher) { machine().printer.watch(std::move(watcher)); }
 
 }  // namespace pc

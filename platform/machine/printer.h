@@ -8,10 +8,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/machine/epson.h"
 #include "platform/machine/files.h"
+#include "platform/pc.h"
 
 namespace pc {
 
@@ -38,6 +40,8 @@ class Printer {
   // At a program's end: what it sent without ending a printout is put on
   // paper, and the next program's printing starts afresh.
   void end_program();
+  // Told of each page as it is made.
+  void watch(PrintoutWatcher watcher) { watcher_ = std::move(watcher); }
 
  private:
   std::string printouts_folder() const;
@@ -60,6 +64,7 @@ class Printer {
   bool printout_has_content_ = false;
   int printouts_this_run_ = 0;
   std::vector<std::string> made_;
+  PrintoutWatcher watcher_;
 };
 
 }  // namespace pc

@@ -127,4 +127,44 @@ RunResult run_headless(const std::string& program, const ScratchFolder& folder,
   return result;
 }
 
+RunResult run_program(const fs::path& executable, const fs::path& cwd,
+                      const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env) {
+  const fs::path out_path = cwd / ".program.out";
+  const fs::path err_path = cwd / ".program.err";
+  const pid_t child = ::fork();
+  if (child < 0) throw std::runtime_error("fork failed");
+  if (child == 0) {
+    if (::chdir(cwd.c_str()) != 0) _exit(250);
+    for (const char* name :
+         {"ZUN_HEADLESS", "ZUN_KEYS", "ZUN_PRINTER", "ZUN_SOUND_LOG", "ZUN_SHOTS", "ZUN_CLOCK"})
+      ::unsetenv(name);
+    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
+    if (!std::freopen(out_path.c_str(), "w", stdout)) _exit(251);
+    if (!std::freopen(err_path.c_str(), "w", stderr)) _exit(252);
+    std::vector<std::string> all = {executable.string()};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& arg : all) argv.push_back(arg.data());
+    argv.push_back(nullptr);
+    ::execv(executable.c_str(), argv.data());
+    _exit(253);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  RunResult result;
+  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  auto take = [](const fs::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    return bytes.str();
+  };
+  result.out = take(out_path);
+  result.err = take(err_path);
+  return result;
+}
+
 }  // namespace program_tests

@@ -48,6 +48,13 @@ RunResult run_headless(const std::string& program, const ScratchFolder& folder,
                        const std::map<std::string, std::string>& env = {},
                        const ChildSetup& setup = {});
 
+// Runs any executable with the working folder `cwd` and extra environment
+// variables, without the PC's variables: the driver's own --headless has to
+// keep the window away.
+RunResult run_program(const std::filesystem::path& executable, const std::filesystem::path& cwd,
+                      const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {});
+
 bool contains(const std::string& text, const std::string& part);
 std::string lower_case(std::string text);
 std::vector<std::string> lines_of(const std::string& text);

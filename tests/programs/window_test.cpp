@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -81,9 +82,11 @@ class VirtualDisplay {
   std::string name_;
 };
 
-// geomenu started in the window with keys, its sound going to audio_file.
+// geomenu started in the window with keys, its sound going to audio_file
+// unless env sets SDL's audio otherwise.
 pid_t start_in_window(const ScratchFolder& folder, const std::string& display,
-                      const fs::path& audio_file, const std::vector<std::string>& args) {
+                      const fs::path& audio_file, const std::vector<std::string>& args,
+                      const std::map<std::string, std::string>& env = {}) {
   const fs::path program = fs::path(ZUN_GAME_DIR) / "geomenu";
   const pid_t child = fork();
   if (child != 0) return child;
@@ -95,6 +98,7 @@ pid_t start_in_window(const ScratchFolder& folder, const std::string& display,
   setenv("SDL_DISKAUDIOFILE", audio_file.c_str(), 1);
   setenv("ZUN_KEYS", (folder / "keys.txt").c_str(), 1);
   setenv("ZUN_SHOTS", (folder / "window").c_str(), 1);
+  for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
   std::freopen((folder / "window-out.txt").c_str(), "w", stdout);
   std::freopen((folder / "window-err.txt").c_str(), "w", stderr);
   std::vector<char*> argv = {const_cast<char*>("geomenu")};
@@ -275,6 +279,28 @@ TEST_F(WindowRun, LosingTheDisplayEndsTheProgramAtOnceLeavingTheFilesAsTheyWere)
   EXPECT_EQ(err.back(), "zun: the display has gone; ending with status 129");
   EXPECT_EQ(folder_.read("out.dat"), out_dat);
   EXPECT_EQ(folder_.read("in.dat"), in_dat);
+}
+
+TEST_F(WindowRun, ASoundCardThatCannotBeOpenedIsOneLineOnStandardError) {
+  // ALSA asked for a device no machine has: as a machine without a card.
+  folder_.write("keys.txt", "");
+  const pid_t child = start_in_window(folder_, display_.name(), folder_ / "sound.raw", {},
+                                      {{"SDL_AUDIODRIVER", "alsa"}, {"AUDIODEV", "zun-no-card"}});
+  ASSERT_GT(child, 0);
+  // The sound is opened with the window, before the program starts.
+  const auto started = std::chrono::steady_clock::now();
+  while (!contains(folder_.read("window-err.txt"), "zun: no sound") &&
+         waitpid(child, nullptr, WNOHANG) == 0 && seconds_since(started) < kGiveUpSeconds) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  kill(child, SIGTERM);
+  EXPECT_EQ(status_within_a_second(child), 128 + SIGTERM);
+
+  const std::string err = folder_.read("window-err.txt");
+  const std::vector<std::string> lines = lines_of(err);
+  ASSERT_EQ(lines.size(), 2u) << err;
+  EXPECT_EQ(lines[0].rfind("zun: no sound (", 0), 0u) << err;
+  EXPECT_EQ(lines[1], "zun: stopped by SIGTERM");
 }
 
 }  // namespace

@@ -50,43 +50,6 @@ std::string slurp(const fs::path& path) {
   return bytes;
 }
 
-// Runs an executable with the working folder `cwd`, without ZUN_HEADLESS:
-// the driver's own --headless has to keep the window away.
-RunResult run_program(const fs::path& executable, const fs::path& cwd,
-                      const std::vector<std::string>& args,
-                      const std::map<std::string, std::string>& env = {}) {
-  const fs::path out_path = cwd / ".zungeo.out";
-  const fs::path err_path = cwd / ".zungeo.err";
-  const pid_t child = ::fork();
-  if (child < 0) return {};
-  if (child == 0) {
-    if (::chdir(cwd.c_str()) != 0) _exit(250);
-    for (const char* name :
-         {"ZUN_HEADLESS", "ZUN_KEYS", "ZUN_PRINTER", "ZUN_SOUND_LOG", "ZUN_SHOTS", "ZUN_CLOCK"})
-      ::unsetenv(name);
-    for (const auto& [name, value] : env) ::setenv(name.c_str(), value.c_str(), 1);
-    if (!std::freopen(out_path.c_str(), "w", stdout)) _exit(251);
-    if (!std::freopen(err_path.c_str(), "w", stderr)) _exit(252);
-    std::vector<std::string> all = {executable.string()};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& arg : all) argv.push_back(arg.data());
-    argv.push_back(nullptr);
-    ::execv(executable.c_str(), argv.data());
-    _exit(253);
-  }
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  RunResult result;
-  result.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  std::error_code ignored;
-  result.out = slurp(out_path);
-  result.err = slurp(err_path);
-  fs::remove(out_path, ignored);
-  fs::remove(err_path, ignored);
-  return result;
-}
-
 const fs::path kBuiltDriver = fs::path(ZUN_GAME_DIR) / "zungeo";
 
 // Our own activities' programs; a copy of the game folder leaves them out,
@@ -401,6 +364,7 @@ TEST_F(Zungeo, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
       {{"--dir="}, "--dir needs a value"},
       {{"--mute=yes"}, "--mute takes no value"},
       {{"--headless", "--keys", "no-such-script.txt"}, "no-such-script.txt"},
+      {{"--out", "here"}, "--out goes with --report"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.said);
@@ -417,9 +381,9 @@ TEST_F(Zungeo, BadCommandLinesSayWhatIsWrongAndShowTheUsage) {
 TEST_F(Zungeo, HelpNamesEveryOptionAndVersionSaysWhichGame) {
   const RunResult help = run_program(kBuiltDriver, work_.path(), {"--help"});
   EXPECT_EQ(help.exit_code, 0) << help.err;
-  for (const char* option :
-       {"--fullscreen", "--scale", "--fill", "--colours", "--mute", "--volume", "--printer",
-        "--dir", "--headless", "--keys", "--results", "--version", "--help", "cga"})
+  for (const char* option : {"--fullscreen", "--scale", "--fill", "--colours", "--mute", "--volume",
+                             "--printer", "--dir", "--headless", "--keys", "--results", "--report",
+                             "--out", "--version", "--help", "cga"})
     EXPECT_TRUE(contains(help.out, option)) << option;
   const RunResult version = run_program(kBuiltDriver, work_.path(), {"--version"});
   EXPECT_EQ(version.exit_code, 0) << version.err;
@@ -443,7 +407,7 @@ TEST(ZungeoInstall, InstalledDriverPlaysACycle) {
   EXPECT_FALSE(fs::exists(game / "zungeo"));
   const std::string desktop = slurp(prefix / "share/applications/zungeo.desktop");
   EXPECT_TRUE(contains(desktop, "Exec=zungeo")) << desktop;
-  EXPECT_TRUE(contains(desktop, "Categories=Game;Education;")) << desktop;
+  EXPECT_TRUE(contains(desktop, "Categories=Game;KidsGame;")) << desktop;
   for (int size : {64, 128}) {
     const std::string side = std::to_string(size);
     const std::string png =

@@ -290,6 +290,11 @@ TEST_F(FilesTest, DataFolderServesReadsOnly) {
 TEST_F(FilesTest, PrintoutIsMadeWhenItEnds) {
   static std::vector<std::string> made_inside;
   made_inside.clear();
+  std::vector<std::string> watched;
+  pc::watch_printouts([&](const std::string& page) {
+    watched.push_back(page);
+    EXPECT_EQ(pc::printouts_made().back(), page);
+  });
   auto print_two = [](int, char**) {
     // Bit-image columns that look like a form feed and a reset are image.
     print(std::string("\x1B\x33\x18\x1B\x4B\x03\x00\x0C\x1B\x40\x0D\x0A", 12));
@@ -308,6 +313,8 @@ TEST_F(FilesTest, PrintoutIsMadeWhenItEnds) {
   EXPECT_EQ(pc::run_program(0, nullptr, print_unfinished), 0);  // made when the program ends
 
   const std::vector<std::string> made = pc::printouts_made();
+  pc::watch_printouts(nullptr);
+  EXPECT_EQ(watched, made);
   ASSERT_EQ(made.size(), 3u);
   for (const std::string& pdf : made) {
     EXPECT_TRUE(fs::path(pdf).is_absolute()) << pdf;

@@ -1,13 +1,16 @@
 // The machine options a driver gives before the first program, the window's
-// colour sets and where the picture goes in a window.
+// colour sets, where the picture goes in a window and the notices over it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "platform/host/backend.h"
 #include "platform/pc.h"
@@ -239,6 +242,82 @@ TEST(PicturePlace, WholeMultiplesUnlessFillAlwaysFourToThreeCentred) {
     EXPECT_EQ(p.y, c.place.y);
     EXPECT_EQ(p.width, c.place.width);
     EXPECT_EQ(p.height, c.place.height);
+  }
+}
+
+// The rows and columns (in the narrower screen's pixels) a notice drew on.
+struct Drawn {
+  int top = 1000, bottom = -1, left = 1000, right = -1;
+};
+Drawn drawn_part(const pc::Frame& frame, uint32_t blank) {
+  Drawn d;
+  const int wide = frame.width / pc::kScreenWidth;
+  for (int y = 0; y < frame.height; ++y) {
+    for (int x = 0; x < frame.width; ++x) {
+      if (frame.pixels[static_cast<size_t>(y) * frame.width + x] == blank) continue;
+      d.top = std::min(d.top, y);
+      d.bottom = std::max(d.bottom, y);
+      d.left = std::min(d.left, x / wide);
+      d.right = std::max(d.right, x / wide);
+    }
+  }
+  return d;
+}
+
+TEST(Notice, ABoxNearTheBottomWrappedToTheScreenAndTheSameInEitherMode) {
+  constexpr uint32_t kBlank = 0x123456;
+  auto frame = [&](int width) {
+    pc::Frame f;
+    f.width = width;
+    f.height = pc::kScreenHeight;
+    f.pixels.assign(static_cast<size_t>(width) * f.height, kBlank);
+    return f;
+  };
+  const std::string text = "Your certificate is in Pictures/Zun Geography/2026-12-21_07-49-05.pdf";
+  pc::Frame graphics = frame(320), words = frame(640);
+  pc::draw_notice(graphics, text);
+  pc::draw_notice(words, text);
+  const Drawn d = drawn_part(graphics, kBlank);
+  // Two lines, broken at the slash, inside the screen with room to spare.
+  EXPECT_EQ(d.bottom, pc::kScreenHeight - 6);
+  EXPECT_EQ(d.bottom - d.top + 1, 2 * 10 + 8);
+  EXPECT_GE(d.left, 2);
+  EXPECT_LE(d.right, pc::kScreenWidth - 3);
+  // Text mode's half-width pixels come in pairs.
+  for (int y = 0; y < pc::kScreenHeight; ++y)
+    for (int x = 0; x < pc::kScreenWidth; ++x)
+      ASSERT_EQ(words.pixels[static_cast<size_t>(y) * 640 + 2 * x + 1],
+                graphics.pixels[static_cast<size_t>(y) * 320 + x]);
+
+  // A character the PC cannot show is one "?", however many bytes it takes.
+  pc::Frame accented = frame(320), plain = frame(320);
+  pc::draw_notice(accented, "\xC3\x81rea de trabalho");
+  pc::draw_notice(plain, "?rea de trabalho");
+  EXPECT_EQ(accented.pixels, plain.pixels);
+  pc::Frame empty = frame(320);
+  pc::draw_notice(empty, "");
+  EXPECT_EQ(drawn_part(empty, kBlank).bottom, -1);
+}
+
+TEST(Notice, PathsAreNamedFromTheHomeFolderWhenTheyLieThere) {
+  const char* home = std::getenv("HOME");
+  const std::string saved = home ? home : "";
+  setenv("HOME", "/home/ann/", 1);
+  const std::pair<const char*, const char*> cases[] = {
+      {"/home/ann/Pictures/Zun Geography/a.pdf", "Pictures/Zun Geography/a.pdf"},
+      {"/home/ann/./x/../b.png", "b.png"},
+      {"/home/anne/b.png", "/home/anne/b.png"},
+      {"/home/ann/../bob/b.png", "/home/bob/b.png"},
+      {"/home/ann", "/home/ann"},
+      {"/tmp/b.png", "/tmp/b.png"},
+  };
+  for (const auto& [path, shown] : cases) EXPECT_EQ(pc::path_for_player(path), shown) << path;
+  setenv("HOME", "", 1);
+  EXPECT_EQ(pc::path_for_player("/home/ann/b.png"), "/home/ann/b.png");
+  if (home) {
+    setenv("HOME", saved.c_str(), 1);
+  } else {
+    unsetenv("HOME");
   }
 }
 

@@ -3,8 +3,9 @@
 // certificate, the menu again and the goodbye) and holds it against a native
 // headless run of the same key script: the shots pixel for pixel, the exit
 // status, what the game printed, the play folder's files (the results row
-// without its time) and the last screen, drawn at the end. The page is
-// served at a path of its own, as a school's server may hold it.
+// without its time, the answer record without its time, computer and round)
+// and the last screen, drawn at the end. The page is served at a path of its
+// own, as a school's server may hold it.
 //   node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
@@ -45,6 +46,10 @@ function check(name, ok, detail) {
 // The results row without its date and time, which are the host's.
 const untimed = (csv) => csv.split(/\r?\n/).filter((line) => line)
                              .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,/, '*,')));
+// The answer record without its time, computer and round, which are the
+// host's and the play folder's own.
+const answersUnplaced = (csv) => csv.split(/\r?\n/).filter((line) => line)
+    .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,[^,]*,[^,]*,/, '*,*,*,')));
 const lines = (text) => text.split('\n').map((line) => line.trimEnd()).filter((line) => line);
 
 // The native run, headless on its virtual clock.
@@ -160,6 +165,16 @@ try {
       const when = webFiles[name].split(/\r?\n/)[1] || '';
       check('results.csv time', /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,/.test(when),
             `the row starts "${when.split(',')[0]}"`);
+    } else if (name === 'answers.csv') {
+      const got = answersUnplaced(webFiles[name]), want = answersUnplaced(nativeFiles[name]);
+      check('answers.csv', got.join('\n') === want.join('\n'),
+            `${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
+      const placed = webFiles[name].split(/\r?\n/)[1] || '';
+      check('answers.csv time, computer and round',
+            /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,[0-9a-f]{16},\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d\.\d{3},/.test(placed),
+            `the row starts "${placed.split(',').slice(0, 3).join(',')}"`);
+    } else if (name === 'zungeo.id') {
+      check(name, /^[0-9a-f]{16}\n$/.test(webFiles[name]), JSON.stringify(webFiles[name]));
     } else {
       check(name, webFiles[name] === nativeFiles[name],
             `${JSON.stringify(webFiles[name])}, not ${JSON.stringify(nativeFiles[name])}`);
