@@ -76,6 +76,9 @@ struct placed_label {
 };
 placed_label newest[2];
 int newest_count = 0;
+// "Press a or b." stands under the pair until a wrong answer's sentence
+// takes its place.
+bool prompt_shown = false;
 
 void reset_round() {
   first_name.clear();
@@ -85,6 +88,7 @@ void reset_round() {
   asked = 0;
   lanes = timeline_lanes{};
   newest_count = 0;
+  prompt_shown = false;
 }
 
 int lane_top_row(int lane) { return timeline_label_row(lane); }
@@ -116,6 +120,8 @@ void draw_leader(const timeline_place& place, int year, int colour) {
 
 [[noreturn]] void finish_round() {
   if (asked > 0) {
+    // Once the round is over only the balloon's prompt holds.
+    if (prompt_shown) draw_line(0, kAnswerY1, kAnswerX2, kAnswerY2, 0, line_kind::filled_box);
     clear_balloon();
     say_centred(22, "You got");
     say_centred(23, std::to_string(right) + " of " + std::to_string(asked) + "!");
@@ -223,6 +229,7 @@ void ask_pair(int pair) {
              std::string(1, static_cast<char>('a' + i)) + "  " + title_case(states[i].name));
   }
   print_at(kPromptRow, kChoiceColumn, "Press a or b.");
+  prompt_shown = true;
   clear_balloon();
   say_centred(22, "Which one");
   say_centred(23, "was first?");
@@ -251,6 +258,7 @@ void ask_pair(int pair) {
     say_centred(22, "Not quite,");
     say_centred(23, first_name + ".");
     draw_line(0, kAnswerY1, kAnswerX2, kAnswerY2, 0, line_kind::filled_box);
+    prompt_shown = false;
     print_wrapped(title_case(states[first].name) + " was first, in " +
                       std::to_string(states[first].year) + ".",
                   kAnswerWidth, kPromptRow, kChoiceColumn, true);

@@ -19,6 +19,9 @@ var Module = {
   },
   // The game's colour sets and its choices now, once it has started.
   showSettings: function (names, now) { showSettings(names, now); },
+  // The game's screen as an ImageData, the picture being 4:3 in units of
+  // unitWidth x unitHeight.
+  showPicture: function (image, unitWidth, unitHeight) { showPicture(image, unitWidth, unitHeight); },
   // A printout as pictures of its pages; false when the page cannot show it.
   showPrintout: function (printout) { return showPrintout(printout); },
   // The folder the game keeps the player's files in, which the page's
@@ -107,15 +110,63 @@ function showSettings(names, now) {
   byId('mute').checked = now.mute;
   sayReady(now.mute);
   byId('volume').value = String(now.volume);
-  ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = false; });
+  ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = false; });
 }
 
-// A control lets go of the keyboard once used, so that Enter or the space
-// bar goes to the game rather than pressing it again.
-function letGo(event) { event.currentTarget.blur(); }
+// A control used with the pointer lets go of the keyboard, so that the
+// next key goes to the game; one used from the keyboard keeps it until the
+// player leaves the controls. choices: [control-lets-go]
+var usingKeyboard = false;
+window.addEventListener('pointerdown', function () { usingKeyboard = false; }, true);
+function letGo(event) {
+  if (!usingKeyboard) event.currentTarget.blur();
+}
+
+// The key that takes the keyboard into the controls and on to the printout
+// panel, and back to the game; Esc also goes back. The game never sees it,
+// nor any key while the keyboard is in the bar or the panel.
+// choices: [page-controls-key]
+var controlsKey = 'F2';
+
+function inPage(element) {
+  return !!element && !!element.closest && !!element.closest('#bar, #printout');
+}
+
+function backToGame() { byId('screen').focus(); }
+
+function firstControl(holder) {
+  return holder.querySelector('select:enabled, input:enabled, button:enabled:not([hidden])');
+}
+
+window.addEventListener('keydown', function (event) {
+  var at = document.activeElement;
+  if (event.code === controlsKey && !event.ctrlKey && !event.altKey && !event.metaKey) {
+    event.preventDefault();
+    event.stopPropagation();
+    usingKeyboard = true;
+    var panel = byId('printout');
+    var inBar = at && at.closest && at.closest('#bar');
+    var inPanel = at && at.closest && at.closest('#printout');
+    if (!inBar && !inPanel) {
+      (firstControl(byId('controls')) || byId('screen')).focus();
+    } else if (inBar && !panel.hidden) {
+      panel.focus();
+    } else {
+      backToGame();
+    }
+    return;
+  }
+  if (!inPage(at)) return;
+  usingKeyboard = true;
+  event.stopPropagation();  // the control's, never the game's
+  if (event.key === 'Escape') {
+    event.preventDefault();
+    backToGame();
+  }
+}, true);
 
 (function () {
-  ['colours', 'mute', 'volume'].forEach(function (id) { byId(id).disabled = true; });
+  ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = true; });
   byId('colours').addEventListener('change', function (event) {
     changeSetting('colours', event.currentTarget.value);
     letGo(event);
@@ -129,6 +180,11 @@ function letGo(event) { event.currentTarget.blur(); }
     changeSetting('volume', Number(event.currentTarget.value));
   });
   byId('volume').addEventListener('change', letGo);
+  byId('fill').addEventListener('change', function (event) {
+    changeSetting('fill', event.currentTarget.checked);
+    drawPicture();
+    letGo(event);
+  });
 
   var screenButton = byId('fullscreen');
   var root = document.documentElement;
@@ -165,6 +221,120 @@ function letGo(event) { event.currentTarget.blur(); }
   });
 })();
 
+// The picture: the game's own pixels, kept so that the page can place them
+// again whenever its size changes, and whether it now fills its space.
+var picture = {pixels: null, unitWidth: 320, unitHeight: 240, fill: false};
+window.zunPicture = picture;
+
+function showPicture(image, unitWidth, unitHeight) {
+  if (!picture.pixels) picture.pixels = document.createElement('canvas');
+  if (picture.pixels.width !== image.width || picture.pixels.height !== image.height) {
+    picture.pixels.width = image.width;
+    picture.pixels.height = image.height;
+  }
+  picture.pixels.getContext('2d').putImageData(image, 0, 0);
+  picture.unitWidth = unitWidth;
+  picture.unitHeight = unitHeight;
+  drawPicture();
+}
+
+// The gap around the printout panel, in CSS pixels.
+var panelGap = 8;
+
+// The space the picture may take, in CSS pixels: the page above the bar,
+// less the printout panel's where it stands beside or below the picture.
+function pictureArea() {
+  var bar = byId('bar');
+  var area = {left: 0, top: 0, width: window.innerWidth,
+              height: Math.max(0, window.innerHeight - bar.offsetHeight)};
+  var panel = byId('printout');
+  if (panel.hidden) return area;
+  panel.style.bottom = bar.offsetHeight + panelGap + 'px';
+  var where = panelPlace(area, panel.offsetWidth + 2 * panelGap,
+                         panel.offsetHeight + 2 * panelGap);
+  panel.className = where;
+  if (where === 'beside') area.width -= panel.offsetWidth + 2 * panelGap;
+  if (where === 'below') area.height -= panel.offsetHeight + 2 * panelGap;
+  return area;
+}
+
+// Where the printout panel goes: beside the picture or below it, whichever
+// leaves the larger picture, or over it when neither leaves one unit's
+// height (a small screen). choices: [page-printout-place]
+function panelPlace(area, panelWidth, panelHeight) {
+  var ratio = picture.unitHeight / picture.unitWidth;
+  var beside = Math.min((area.width - panelWidth) * ratio, area.height);
+  var below = Math.min(area.width * ratio, area.height - panelHeight);
+  if (Math.max(beside, below) < picture.unitHeight) return 'over';
+  return beside >= below ? 'beside' : 'below';
+}
+
+// Where the picture goes in width x height screen pixels, as the native
+// window places it: whole multiples of the unit when one fits unless fill
+// asks for the largest 4:3 picture, centred.
+function placePicture(width, height, fill) {
+  var unitWidth = picture.unitWidth, unitHeight = picture.unitHeight;
+  var units = Math.min(Math.floor(width / unitWidth), Math.floor(height / unitHeight));
+  var place = {width: 0, height: 0};
+  if (!fill && units >= 1) {
+    place = {width: units * unitWidth, height: units * unitHeight};
+  } else if (width * unitHeight > height * unitWidth) {
+    place = {width: Math.max(1, Math.floor(height * unitWidth / unitHeight)), height: height};
+  } else {
+    place = {width: width, height: Math.max(1, Math.floor(width * unitHeight / unitWidth))};
+  }
+  place.x = Math.floor((width - place.width) / 2);
+  place.y = Math.floor((height - place.height) / 2);
+  return place;
+}
+
+// Until the player chooses, the picture fills its space where whole
+// multiples would leave more than a third of the height unused.
+// choices: [page-picture-fill]
+function fillsByDefault(width, height) {
+  var whole = placePicture(width, height, false);
+  return whole.width < picture.unitWidth || (height - whole.height) * 3 > height;
+}
+
+// Draws the game's pixels at a whole multiple of themselves, each one a
+// sharp block, and lets the browser scale that smoothly by the last step
+// (less than one pixel's width) to the place: every row and every column
+// then takes the same share of the picture, where sharp scaling by 2.4
+// alternates rows of 2 and 3. Placed in the screen's own pixels.
+// choices: [page-even-rows]
+function drawPicture() {
+  var pixels = picture.pixels;
+  if (!pixels) return;
+  var canvas = byId('screen');
+  var ratio = window.devicePixelRatio || 1;
+  var area = pictureArea();
+  var width = Math.floor(area.width * ratio), height = Math.floor(area.height * ratio);
+  if (width < 1 || height < 1) return;
+  var chosen = typeof zunWeb !== 'undefined' ? zunWeb.settings.fill : null;
+  picture.fill = typeof chosen === 'boolean' ? chosen : fillsByDefault(width, height);
+  byId('fill').checked = picture.fill;
+  var place = placePicture(width, height, picture.fill);
+  var across = Math.max(1, Math.floor(place.width / pixels.width));
+  var down = Math.max(1, Math.floor(place.height / pixels.height));
+  if (canvas.width !== pixels.width * across || canvas.height !== pixels.height * down) {
+    canvas.width = pixels.width * across;
+    canvas.height = pixels.height * down;
+  }
+  var context = canvas.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(pixels, 0, 0, canvas.width, canvas.height);
+  canvas.style.left = area.left + place.x / ratio + 'px';
+  canvas.style.top = area.top + place.y / ratio + 'px';
+  canvas.style.width = place.width / ratio + 'px';
+  canvas.style.height = place.height / ratio + 'px';
+}
+
+(function () {
+  window.addEventListener('resize', drawPicture);
+  // The bar grows when its line wraps.
+  if (window.ResizeObserver) new ResizeObserver(drawPicture).observe(byId('bar'));
+})();
+
 // The printout the panel shows: its pages' picture addresses and the raw bytes.
 var shown = {pages: [], raw: null, rawName: ''};
 window.zunPrintout = shown;
@@ -178,8 +348,39 @@ function download(url, name) {
   link.remove();
 }
 
+// The printout panel closes when the next activity starts.
+Module.programStarted = function () {
+  if (!byId('printout').hidden) closePrintout();
+};
+
+// Screen readers read out each line the game prints, from a live region
+// that keeps the latest lines. choices: [page-spoken-lines]
+var spokenLines = 20;
+Module.consoleLine = function (text) {
+  var line = text.replace(/[^ -~]+/g, ' ').trim();
+  if (!line) return;
+  var spoken = byId('spoken');
+  var said = document.createElement('p');
+  said.textContent = line;
+  spoken.appendChild(said);
+  while (spoken.childNodes.length > spokenLines) spoken.removeChild(spoken.firstChild);
+};
+
+// What had the keyboard before the panel took it.
+var focusBeforePanel = null;
+
 function closePrintout() {
+  var panel = byId('printout');
+  if (!panel.hidden && inPage(document.activeElement) &&
+      document.activeElement.closest('#printout')) {
+    var back = focusBeforePanel && document.contains(focusBeforePanel) && !inPage(focusBeforePanel)
+                   ? focusBeforePanel : byId('screen');
+    back.focus();
+  }
+  focusBeforePanel = null;
   byId('printout').hidden = true;
+  byId('printout').className = '';
+  drawPicture();
   byId('printout-pages').textContent = '';
   shown.pages.forEach(function (page) { URL.revokeObjectURL(page.url); });
   shown.pages = [];
@@ -204,7 +405,16 @@ function showPrintout(printout) {
   shown.raw = printout.raw;
   shown.rawName = printout.rawName;
   byId('printout-raw').hidden = !printout.raw;
+  var before = document.activeElement;
   byId('printout').hidden = false;
+  drawPicture();
+  // The panel takes the keyboard, and gives it back when it closes.
+  if (!inPage(before)) focusBeforePanel = before;
+  byId('printout').focus();
+  // The page's height is known once its picture is.
+  holder.querySelectorAll('img').forEach(function (image) {
+    image.addEventListener('load', drawPicture);
+  });
   return true;
 }
 

@@ -144,6 +144,10 @@ class Backend {
   // Shows the player a notice over the picture (pc::tell_player); a backend
   // without a window shows nothing.
   virtual void tell_player(const std::string&) {}
+  // A program starts: a page closes what the one before left open (a printout).
+  virtual void program_started() {}
+  // A line the console printed, as the transcript has it (a page reads it out).
+  virtual void console_line(const std::string& line) { static_cast<void>(line); }
 };
 
 std::unique_ptr<Backend> make_headless_backend(double start_ms);

@@ -16,11 +16,14 @@ struct ColourSet {
 
 // The contrast set keeps the four colours of either palette apart for
 // players who confuse red and green: each differs from the others in
-// lightness and in blue against yellow, which such eyes still tell apart.
+// lightness and in blue against yellow, which such eyes still tell apart,
+// and each stands out from the black background at 3:1 or more to every eye
+// (red, the capitals' marks, lighter than a dark red, which eyes without red
+// cones see as nearly black).
 const ColourSet kColourSets[] = {
     {"cga", {}},
     {"contrast",
-     {0x000000, 0x0000AA, 0x2E9BFF, 0x0058C8, 0x902000, 0xFF9A30, 0xFFE070, 0xFFFFFF, 0x555555,
+     {0x000000, 0x0000AA, 0x80B0FF, 0x0058C8, 0xA06060, 0xFF9A30, 0xFFF8A0, 0xFFFFFF, 0x555555,
       0x5555FF, 0x8CC8FF, 0x4C8CFF, 0xFF7A40, 0xFFC080, 0xFFFFA0, 0xFFFFFF}},
 };
 constexpr int kColourSetCount = static_cast<int>(sizeof kColourSets / sizeof kColourSets[0]);

@@ -120,32 +120,27 @@ EM_JS(void, web_offer_settings, (const char* names, int colour_set, int mute, in
   zunWeb.offerSettings(list, list[colour_set] || list[0], !!mute, volume);
 });
 
-// The page's controls take the bottom strip; the picture goes above it.
-EM_JS(int, web_page_width, (), { return window.innerWidth | 0; });
-EM_JS(int, web_page_height, (), {
-  var bar = document.getElementById('bar');
-  return Math.max(0, window.innerHeight - (bar ? bar.offsetHeight : 0)) | 0;
-});
-
-// Shows width x height RGBA pixels on the canvas, drawn at the place given
-// in page pixels.
-EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int x, int y, int w, int h), {
-  var canvas = document.getElementById('screen');
-  if (!canvas) return;
-  if (canvas.width != width || canvas.height != height) {
-    canvas.width = width;
-    canvas.height = height;
+// Hands width x height RGBA pixels to the page, which places and scales
+// them (the picture is 4:3 in units of unit_w x unit_h).
+EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int unit_w, int unit_h), {
+  if (Module['showPicture']) {
+    var pixels = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
+    Module['showPicture'](new ImageData(pixels, width, height), unit_w, unit_h);
   }
-  canvas.style.left = x + 'px';
-  canvas.style.top = y + 'px';
-  canvas.style.width = w + 'px';
-  canvas.style.height = h + 'px';
-  var context = canvas.getContext('2d');
-  var image = new ImageData(new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4)),
-                            width, height);
-  context.putImageData(image, 0, 0);
   if (!zunWeb.firstFrameMs) zunWeb.firstFrameMs = performance.now();
   zunWeb.collectShots();
+});
+
+EM_JS(void, web_program_started, (), {
+  if (Module['programStarted']) Module['programStarted']();
+});
+
+// A console line to the page, its bytes as characters (the game's text is ASCII).
+EM_JS(void, web_console_line, (const char* line, int length), {
+  if (!Module['consoleLine']) return;
+  var text = '';
+  for (var i = 0; i < length; ++i) text += String.fromCharCode(HEAPU8[line + i]);
+  Module['consoleLine'](text);
 });
 
 // Hands the browser its turn until until_ms on the page clock or a key.
@@ -188,7 +183,7 @@ EM_JS(void, web_run_audio, (int run), {
     zunWeb.audio.suspend();
 });
 
-// Draws the screen on the page's canvas, placed as the page's size allows.
+// Hands the screen to the page.
 void show_on_page(const Adapter& adapter, const WindowOptions& options,
                   std::vector<uint8_t>& rgba) {
   const Frame frame = render_frame(adapter, options.colour_set);
@@ -202,8 +197,7 @@ void show_on_page(const Adapter& adapter, const WindowOptions& options,
     rgba[i * 4 + 2] = static_cast<uint8_t>(pixel);
     rgba[i * 4 + 3] = 255;
   }
-  const Place place = picture_place(web_page_width(), web_page_height(), options.fill);
-  web_show(rgba.data(), frame.width, frame.height, place.x, place.y, place.width, place.height);
+  web_show(rgba.data(), frame.width, frame.height, kWindowUnitWidth, kWindowUnitHeight);
 }
 
 class WebBackend : public HostLoop {
@@ -222,6 +216,11 @@ class WebBackend : public HostLoop {
   }
 
   double now_ms() override { return page_now_ms(); }
+
+  void program_started() override { web_program_started(); }
+  void console_line(const std::string& line) override {
+    web_console_line(line.data(), static_cast<int>(line.size()));
+  }
 
  private:
   bool take_events(bool) override {
@@ -342,6 +341,11 @@ class HeadlessPageBackend : public HostLoop {
 
   void show(const Adapter& adapter, bool) override { show_on_page(adapter, options_, rgba_); }
   double frame_clock_ms() override { return emscripten_get_now(); }
+
+  void program_started() override { web_program_started(); }
+  void console_line(const std::string& line) override {
+    web_console_line(line.data(), static_cast<int>(line.size()));
+  }
 
   WindowOptions options_;
   std::vector<uint8_t> rgba_;

@@ -21,9 +21,10 @@ var zunWeb = {
   removed: {},  // the modification time (ms) of each file this tab removed, by path
   merging: false,  // what another tab saved is being copied in: no change to save
   firstFrameMs: 0,  // on the page's clock, for measuring the load
-  // The player's choices in the page: the colour set's name, mute and volume
-  // (null: not chosen). settingsChanged tells the backend to read them.
-  settings: {colours: null, mute: null, volume: null},
+  // The player's choices in the page: the colour set's name, mute, volume
+  // and the largest picture, which is the page's own (null: not chosen).
+  // settingsChanged tells the backend to read them.
+  settings: {colours: null, mute: null, volume: null, fill: null},
   kept: {},  // what localStorage keeps of them, without this visit's ?mute
   settingsChanged: true,
   colourNames: [],
@@ -450,6 +451,7 @@ zunWeb.loadSettings = function () {
   if (typeof kept.mute === 'boolean') zunWeb.kept.mute = zunWeb.settings.mute = kept.mute;
   if (Number.isInteger(kept.volume) && kept.volume >= 0 && kept.volume <= 100)
     zunWeb.kept.volume = zunWeb.settings.volume = kept.volume;
+  if (typeof kept.fill === 'boolean') zunWeb.kept.fill = zunWeb.settings.fill = kept.fill;
 };
 
 // Takes effect at the program's next look (it is woken for it) and is kept.

@@ -125,6 +125,7 @@ void start_program(Machine& m) {
   m.script.idle_since_ms = -1;
   reset_speaker();
   set_video_mode(3);
+  m.backend->program_started();
 }
 
 void end_program(Machine& m) {

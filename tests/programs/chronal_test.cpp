@@ -88,6 +88,27 @@ TEST_F(Chronal, AWholeRoundIsJudgedPairByPair) {
   }
 }
 
+// Once the round is over the balloon asks for Enter and "Press a or b." is
+// gone from under the pair, the last one answered right.
+TEST_F(Chronal, TheLastScreenAsksOnlyForEnter) {
+  const RunResult first = run(kAllA);
+  ASSERT_EQ(first.exit_code, 0) << first.err;
+  const std::string letters = verdicts(first.out).right;
+  ASSERT_EQ(letters.size(), 10u);
+  const RunResult result =
+      run_headless("chronal", folder_, {}, "{space}" + letters + "{wait 5}{dump end}{enter}",
+                   {{"ZUN_CLOCK", "10:20:30"}, {"ZUN_SHOTS", folder_.path().string()}});
+  ASSERT_EQ(result.exit_code, 0) << result.err;
+  EXPECT_TRUE(contains(result.out, "<ENTER>.")) << result.out;
+  const std::string dump = folder_.read("end");
+  ASSERT_EQ(dump.size(), 7u + pc::kScreenMemoryBytes);
+  const auto* screen = reinterpret_cast<const uint8_t*>(dump.data()) + 7;
+  int lit = 0;
+  for (int y = 8 * 20; y < 8 * 23; ++y)  // text rows 21-23, left of the balloon
+    for (int x = 8; x < 8 * 18; ++x) lit += pc::image_pixel(screen, x, y) != 0;
+  EXPECT_EQ(lit, 0);
+}
+
 TEST_F(Chronal, TwentyDifferentStatesWithTheirYearsOnTheLine) {
   const RunResult result = run(kAllA);
   ASSERT_EQ(result.exit_code, 0) << result.err;

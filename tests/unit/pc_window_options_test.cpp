@@ -179,6 +179,32 @@ TEST(ColourSets, ContrastKeepsEachPalettesColoursApartWithoutRedOrGreen) {
   EXPECT_LT(whole, 10.0);
 }
 
+// Every colour of a palette against the black background, as the contrast
+// of luminances (L + 0.05) / (l + 0.05), for normal eyes and both kinds
+// without red or green cones: the lowest.
+double lowest_on_black(int set) {
+  auto luminance = [](const Lab& c) {
+    const double f = (c.l + 16) / 116;
+    return f * f * f > 0.008856 ? f * f * f : (c.l / 903.3);
+  };
+  const Matrix kNormal = {{{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}};
+  double lowest = 1e9;
+  for (int colour : {2, 4, 6, 3, 5, 7}) {
+    for (const Matrix* eye : {&kNormal, &kProtanopia, &kDeuteranopia}) {
+      const double y = luminance(seen(pc::colour_in_set(set, colour), *eye));
+      lowest = std::min(lowest, (y + 0.05) / 0.05);
+    }
+  }
+  return lowest;
+}
+
+TEST(ColourSets, ContrastShowsEveryColourOnBlackToEveryEye) {
+  // The capitals' red marks on black were 1.9:1 to eyes without red cones.
+  EXPECT_GE(lowest_on_black(pc::find_colour_set("contrast")), 3.0);
+  // The adapter's own colours are the game's look: its red is 1.9:1 too.
+  EXPECT_LT(lowest_on_black(0), 2.0);
+}
+
 TEST(ColourSets, OnlyTheWindowsPictureChangesNeverTheScreenshots) {
   pc::Adapter adapter;
   adapter.mode = 4;

@@ -99,7 +99,7 @@ try {
   // The goodbye ends on the cleared text screen (80x25 cells of 8x8 pixels),
   // which the page still shows below its end message.
   const last = await page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = zunPicture.pixels;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let lit = 0;
     for (let i = 0; i < data.length; i += 4) if (data[i] || data[i + 1] || data[i + 2]) ++lit;

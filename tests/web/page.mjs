@@ -48,11 +48,11 @@ async function openPage(context, query, before) {
 // screen, as 0xRRGGBB numbers.
 async function screenColours(page) {
   await page.waitForFunction(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = window.zunPicture && zunPicture.pixels;
     return canvas && canvas.width === 320 && zunWeb.firstFrameMs > 0;
   }, wait);
   return page.evaluate(() => {
-    const canvas = document.getElementById('screen');
+    const canvas = zunPicture.pixels;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     const colours = new Set();
     for (let i = 0; i < data.length; i += 4) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
@@ -67,7 +67,7 @@ async function chooseColours(page, name, before) {
   await page.waitForFunction(() => !document.getElementById('colours').disabled, wait);
   await page.select('#colours', name);
   return page.waitForFunction((before) => {
-    const canvas = document.getElementById('screen');
+    const canvas = zunPicture.pixels;
     const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
     let other = false;
     for (let i = 0; i < data.length; i += 4) {
@@ -153,6 +153,26 @@ try {
             !folder.names.includes('2000-01-01_00-00-00.png'),
         `${folder.bytes} bytes in ${folder.names.join(', ')}`);
 
+  // The panel stands beside the picture or below it where there is room,
+  // over it only on a small screen.
+  for (const [width, height, where] of [[1280, 800, 'beside'], [1024, 768, 'beside'],
+                                         [768, 1024, 'below'], [480, 360, 'over']]) {
+    await page.setViewport({width, height});
+    const at = await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => {
+      const box = (id) => document.getElementById(id).getBoundingClientRect();
+      const panel = box('printout'), screen = box('screen'), bar = box('bar');
+      const apart = (a, b) => a.right <= b.left || b.right <= a.left || a.bottom <= b.top ||
+                              b.bottom <= a.top;
+      resolve({where: document.getElementById('printout').className,
+               clear: apart(panel, screen) && apart(panel, bar) && panel.top >= 0,
+               screen: `${screen.width}x${screen.height}`, boxes: [panel, screen, bar]
+                   .map((b) => [b.left, b.top, b.right, b.bottom].map(Math.round).join(','))});
+    })));
+    check(`at ${width}x${height} the panel is ${where} the picture`,
+          at.where === where && at.clear === (where !== 'over'), JSON.stringify(at));
+  }
+  await page.setViewport({width: 1280, height: 800});
+
   // The picture and the printer's file are offered as downloads; a button
   // lets go of the keyboard once pressed.
   await page.click('#printout-raw');
@@ -178,6 +198,22 @@ try {
   await page.click('#printout-close');
   check('the panel closes',
         await page.evaluate(() => document.getElementById('printout').hidden), 'still shown');
+
+  // The panel closes when the next activity starts: the same printout,
+  // then the states quiz again from the menu, on the headless PC.
+  const next = await openPage(context, `&headless&keys=${encodeURIComponent(keys + '{enter}')}`);
+  await next.evaluate(() => {
+    window.panelSeen = false;
+    new MutationObserver(() => {
+      if (!document.getElementById('printout').hidden) window.panelSeen = true;
+    }).observe(document.getElementById('printout'), {attributes: true});
+  });
+  await next.waitForFunction(() => window.zunExitStatus !== undefined, wait);
+  const after = await next.evaluate(() => ({seen: window.panelSeen,
+                                            hidden: document.getElementById('printout').hidden}));
+  check('the panel closes when the next activity starts', after.seen && after.hidden,
+        JSON.stringify(after));
+  await next.close();
 
   // Colours: at once, and again after a reload; the words are American, as
   // the game's are.
