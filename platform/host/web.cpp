@@ -153,35 +153,11 @@ EM_ASYNC_JS(void, web_rest, (double until_ms), {
   });
 });
 
-// The audio context, fed by zun_web_fill; its sample rate, or 0 without one.
-EM_JS(int, web_open_audio, (int buffer_samples), {
-  var Context = window.AudioContext || window.webkitAudioContext;
-  if (!Context) return 0;
-  try {
-    zunWeb.audio = new Context();
-  } catch (e) {
-    return 0;
-  }
-  zunWeb.buffer = _malloc(buffer_samples * 4);
-  zunWeb.node = zunWeb.audio.createScriptProcessor(buffer_samples, 0, 1);
-  zunWeb.node.onaudioprocess = function(event) {
-    var out = event.outputBuffer.getChannelData(0);
-    _zun_web_fill(zunWeb.buffer, out.length);
-    out.set(HEAPF32.subarray(zunWeb.buffer >> 2, (zunWeb.buffer >> 2) + out.length));
-  };
-  zunWeb.node.connect(zunWeb.audio.destination);
-  zunWeb.audio.suspend();
-  return zunWeb.audio.sampleRate | 0;
-});
+// The audio context, fed by zun_web_fill in blocks of block_samples; its
+// sample rate, or 0 without one.
+EM_JS(int, web_open_audio, (int block_samples), { return zunWeb.openAudio(block_samples); });
 
-EM_JS(void, web_run_audio, (int run), {
-  zunWeb.sounding = !!run;
-  if (!zunWeb.audio) return;
-  if (run)
-    zunWeb.audio.resume();
-  else
-    zunWeb.audio.suspend();
-});
+EM_JS(void, web_run_audio, (int run), { zunWeb.runAudio(run); });
 
 // Hands the screen to the page.
 void show_on_page(const Adapter& adapter, const WindowOptions& options,

@@ -94,6 +94,139 @@ zunWeb.typeKey = function (code, key, flags) {
   zunWeb.wakeUp();
 };
 
+// The speaker's audio: an AudioWorklet where the page may have one (a secure
+// context), else the older ScriptProcessorNode. The worklet's thread cannot
+// call into the game, so it asks the page for each block of samples while it
+// still holds a block to play; the page fills the block from the speaker
+// feed at once and posts it over. Opens the context suspended and gives its
+// sample rate, or 0 without one.
+zunWeb.openAudio = function (blockSamples) {
+  var Context = window.AudioContext || window.webkitAudioContext;
+  if (!Context) return 0;
+  try {
+    zunWeb.audio = new Context();
+  } catch (e) {
+    return 0;
+  }
+  zunWeb.buffer = _malloc(blockSamples * 4);
+  zunWeb.audio.suspend();
+  var audio = zunWeb.audio;
+  var fallBack = function () {
+    if (zunWeb.audio === audio) zunWeb.connectScriptNode(blockSamples);
+  };
+  if (!audio.audioWorklet || typeof AudioWorkletNode === 'undefined') {
+    fallBack();
+  } else {
+    var source = '(' + zunWeb.speakerWorklet.toString() + ')();';
+    var url = URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+    audio.audioWorklet.addModule(url).then(function () {
+      URL.revokeObjectURL(url);
+      if (zunWeb.audio === audio) zunWeb.connectWorklet(blockSamples);
+    }, function () {
+      URL.revokeObjectURL(url);
+      fallBack();
+    });
+  }
+  return audio.sampleRate | 0;
+};
+
+// The samples of the speaker feed's next count, from the game's memory.
+zunWeb.fillSamples = function (count) {
+  _zun_web_fill(zunWeb.buffer, count);
+  return HEAPF32.subarray(zunWeb.buffer >> 2, (zunWeb.buffer >> 2) + count);
+};
+
+zunWeb.connectWorklet = function (blockSamples) {
+  try {
+    zunWeb.node = new AudioWorkletNode(zunWeb.audio, 'zun-speaker', {
+      numberOfInputs: 0,
+      numberOfOutputs: 1,
+      outputChannelCount: [1],
+      processorOptions: {block: blockSamples},
+    });
+  } catch (e) {
+    zunWeb.connectScriptNode(blockSamples);
+    return;
+  }
+  zunWeb.node.port.onmessage = function () {
+    var block = zunWeb.fillSamples(blockSamples).slice();
+    zunWeb.node.port.postMessage(block, [block.buffer]);
+  };
+  zunWeb.node.connect(zunWeb.audio.destination);
+};
+
+zunWeb.connectScriptNode = function (blockSamples) {
+  zunWeb.node = zunWeb.audio.createScriptProcessor(blockSamples, 0, 1);
+  zunWeb.node.onaudioprocess = function (event) {
+    var out = event.outputBuffer.getChannelData(0);
+    out.set(zunWeb.fillSamples(out.length));
+  };
+  zunWeb.node.connect(zunWeb.audio.destination);
+};
+
+// Starts or rests the audio. A worklet drops the blocks it held from before
+// a rest, so that the next note waits for no stale silence.
+zunWeb.runAudio = function (run) {
+  zunWeb.sounding = !!run;
+  if (!zunWeb.audio) return;
+  if (run) {
+    if (zunWeb.node && zunWeb.node.port) zunWeb.node.port.postMessage('flush');
+    zunWeb.audio.resume();
+  } else {
+    zunWeb.audio.suspend();
+  }
+};
+
+// The worklet's own script, run in the audio thread's scope: it plays the
+// blocks the page sent, silence when none has come, and keeps between one
+// and two blocks held or asked for.
+zunWeb.speakerWorklet = function () {
+  class ZunSpeaker extends AudioWorkletProcessor {
+    constructor(options) {
+      super();
+      this.block = options.processorOptions.block;
+      this.blocks = [];
+      this.offset = 0;  // into the first block
+      this.held = 0;    // samples held, not yet played
+      this.asked = 0;   // samples asked for, not yet come
+      this.port.onmessage = (event) => {
+        if (event.data === 'flush') {
+          this.blocks = [];
+          this.offset = 0;
+          this.held = 0;
+          return;
+        }
+        this.asked = Math.max(0, this.asked - event.data.length);
+        this.held += event.data.length;
+        this.blocks.push(event.data);
+      };
+    }
+    process(inputs, outputs) {
+      const out = outputs[0][0];
+      let done = 0;
+      while (done < out.length && this.blocks.length) {
+        const first = this.blocks[0];
+        const count = Math.min(out.length - done, first.length - this.offset);
+        out.set(first.subarray(this.offset, this.offset + count), done);
+        done += count;
+        this.offset += count;
+        this.held -= count;
+        if (this.offset === first.length) {
+          this.blocks.shift();
+          this.offset = 0;
+        }
+      }
+      out.fill(0, done);
+      while (this.held + this.asked <= this.block) {
+        this.asked += this.block;
+        this.port.postMessage(this.block);
+      }
+      return true;
+    }
+  }
+  registerProcessor('zun-speaker', ZunSpeaker);
+};
+
 // Mounts the page's storage at the play folder and loads it before the
 // program starts. Without storage the folder is the page's memory: the game
 // plays and says its files will not be kept.

@@ -210,8 +210,10 @@ try {
 
   // Plain http under a name of the network: no worker, the network's set,
   // the usual words.
-  const plain = await play(browser, `${server.url.replace('127.0.0.1', plainHost)}?mute`);
+  // With sound, which has no AudioWorklet there: the older node plays it.
+  const plain = await play(browser, `${server.url.replace('127.0.0.1', plainHost)}`);
   const said = await plain.page.evaluate(() => ({
+    node: zunWeb.node && zunWeb.node.constructor.name,
     worker: 'serviceWorker' in navigator,
     notice: document.getElementById('notice').textContent,
     storage: document.getElementById('storage').hidden,
@@ -220,7 +222,10 @@ try {
         !said.worker && plain.pageVersion === update && plain.versions.length === 1 &&
         !plain.loaded.some((file) => file.worker),
         `a worker: ${said.worker}, versions ${plain.versions.join(', ')}`);
-  check('and says nothing of it', said.notice === 'Keys go to the game.' && said.storage &&
+  check('and plays its sound through the older audio node', said.node === 'ScriptProcessorNode',
+        `through ${said.node}`);
+  const usual = /^(Click here or press any key for sound\. )?Keys go to the game\.$/;
+  check('and says nothing of it', usual.test(said.notice) && said.storage &&
         !plain.complaints.length, `"${said.notice}"; ${plain.complaints.join(' | ')}`);
   await plain.page.close();
 

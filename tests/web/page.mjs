@@ -38,6 +38,8 @@ async function openPage(context, query, before) {
   const page = await context.newPage();
   await page.setViewport({width: 1280, height: 800});
   if (before) await page.evaluateOnNewDocument(before);
+  page.said = [];  // what the page logged, warnings included
+  page.on('console', (message) => page.said.push(message.text()));
   const client = await page.target().createCDPSession();
   await client.send('Page.setDownloadBehavior', {behavior: 'allow', downloadPath: downloads});
   await open(page, `${server.url}?mute${query || ''}`);
@@ -241,6 +243,12 @@ try {
       {timeout: 10000}).then(() => true, () => false);
   check('sound turns on and off at once, the audio resting while off', opened && resting,
         `opened ${opened}, resting ${resting}`);
+  // A secure context plays through an AudioWorklet, and nothing deprecated is used.
+  await page.waitForFunction(() => zunWeb.node, {timeout: 10000}).catch(() => {});
+  const node = await page.evaluate(() => zunWeb.node && zunWeb.node.constructor.name);
+  const deprecated = page.said.filter((text) => /deprecat|ScriptProcessor/i.test(text));
+  check('the sound goes through an AudioWorklet, with no deprecation logged',
+        node === 'AudioWorkletNode' && !deprecated.length, `${node}; ${deprecated.join(' | ')}`);
   await page.close();
   await context.close();
 
