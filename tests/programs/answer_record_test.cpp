@@ -98,7 +98,8 @@ TEST(AnswerRecord, TheReportMergesFilesAndSaysWhatItCouldNotRead) {
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> said = lines_of(run.err);
   ASSERT_EQ(said.size(), 2u) << run.err;
-  EXPECT_TRUE(contains(said[0], "one.csv: 2 lines are no answers and left out (the first is line 3)"))
+  EXPECT_TRUE(
+      contains(said[0], "one.csv: 2 lines are no answers and left out (the first is line 3)"))
       << said[0];
   EXPECT_TRUE(contains(said[1], "results.csv is not an answer record")) << said[1];
   const std::string html = folder.read("teacher/report.html");
