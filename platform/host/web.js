@@ -467,8 +467,8 @@ zunWeb.mergeRecord = function (store, path, entry) {
 // line. Null when neither has the record.
 zunWeb.mergeLines = function (base, local, stored) {
   if (local === null || stored === null) return local === null ? stored : local;
-  // What this tab has is stored already, whatever it last knew of the
-  // storage: a line of its own is never added twice.
+  // What this tab has is stored already, whatever it last knew of the storage
+  // (choices: [record-stored-already]): a line of its own is never added twice.
   if (stored.startsWith(local)) return stored;
   var lines = function (text) {
     var all = text.split('\n');
