@@ -3,7 +3,8 @@
 # given). DIR/site is the folder to host, holding only what is served: the
 # page, the game (zungeo.js, zungeo.wasm and zungeo.data, every data file of
 # the game packed in, named by their set's version), the service worker, the
-# manifest and the icons. The asset compiler is built natively in DIR/host,
+# manifest and the icons. The asset compiler is built natively in DIR/host
+# (unless ZUN_HOST_ASSETC names one already built),
 # the game with emscripten in DIR/tree.
 #   tools/web-build.sh [DIR]
 set -euo pipefail
@@ -17,13 +18,22 @@ if command -v emcmake >/dev/null; then "$top/tools/install-deps.sh" play; else "
 # Debian's emscripten needs Debian's node modules, whichever node is on PATH.
 export NODE_PATH="${NODE_PATH:-/usr/share/nodejs}"
 
-echo "Building the asset compiler into $out/host"
-cmake -S "$top" -B "$out/host" -G Ninja -DZUN_TESTS=OFF -DZUN_BENCH=OFF >/dev/null
-cmake --build "$out/host" --target zun_assetc
+# ZUN_HOST_ASSETC names a native asset compiler built from these sources
+# (tools/web-test.sh gives its native tree's), which spares building one.
+assetc="${ZUN_HOST_ASSETC:-}"
+if [ -z "$assetc" ]; then
+  echo "Building the asset compiler into $out/host"
+  cmake -S "$top" -B "$out/host" -G Ninja -DZUN_TESTS=OFF -DZUN_BENCH=OFF >/dev/null
+  cmake --build "$out/host" --target zun_assetc
+  assetc="$out/host/zun_assetc"
+elif [ ! -x "$assetc" ]; then
+  echo "ZUN_HOST_ASSETC names no program: $assetc" >&2
+  exit 2
+fi
 
 echo "Building the game for the web into $out/tree"
 emcmake cmake -S "$top" -B "$out/tree" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-  -DZUN_TESTS=OFF -DZUN_BENCH=OFF -DZUN_HOST_ASSETC="$out/host/zun_assetc" \
+  -DZUN_TESTS=OFF -DZUN_BENCH=OFF -DZUN_HOST_ASSETC="$assetc" \
   -DZUN_WEB_SITE_DIR="$out/site" >/dev/null
 cmake --build "$out/tree" --target zun_site
 

@@ -16,7 +16,12 @@ native="${2:-$top/build}"
 puppeteer_version=21.11.0
 started=$SECONDS
 
-"$top/tools/web-build.sh" "$web"
+# The native tree's asset compiler, brought up to date, builds the page's data too.
+if [ -f "$native/CMakeCache.txt" ] && cmake --build "$native" --target zun_assetc >/dev/null; then
+  ZUN_HOST_ASSETC="$native/zun_assetc" "$top/tools/web-build.sh" "$web"
+else
+  "$top/tools/web-build.sh" "$web"
+fi
 web="$(cd "$web" && pwd)"
 
 missing=()
