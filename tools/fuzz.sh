@@ -77,7 +77,8 @@ instrument="-fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=al
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DZUN_FUZZ=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_FLAGS="$instrument" \
-    -DCMAKE_CXX_FLAGS="$instrument" >/dev/null
+    -DCMAKE_CXX_FLAGS="$instrument" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null
 fi
 cmake --build "$build" --target fuzz_targets
 
