@@ -13,6 +13,7 @@
 #include "platform/pc.h"
 #include "shell/shell.h"
 #include "statequiz/statequiz.h"
+#include "tests/unit/quizkit_test_support.h"
 
 namespace {
 
@@ -25,18 +26,11 @@ class ExpectedKeysTest : public ::testing::Test {
  protected:
   void SetUp() override {
     previous_ = fs::current_path();
-    folder_ = fs::temp_directory_path() /
-              ("zun-expected-keys-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
   }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
-  fs::path previous_, folder_;
+  void TearDown() override { fs::current_path(previous_); }
+  quizkit_tests::TempFolder folder_;
+  fs::path previous_;
 };
 
 // One line a key: what was declared when it was taken; a number before a
