@@ -16,7 +16,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using quizkit_tests::QuizkitTest;
-using quizkit_tests::TempFolder;
+using quizkit_tests::ScratchFolder;
 
 std::vector<std::string> program_lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -55,7 +55,7 @@ class RunTimeRecord : public QuizkitTest {
     pc::set_play_folder("");
     QuizkitTest::TearDown();
   }
-  TempFolder folder_;
+  ScratchFolder folder_;
 };
 
 TEST_F(RunTimeRecord, AProgramAloneRecordsNothing) {
@@ -96,7 +96,7 @@ TEST(AnswerRecordLines, NamesAndAnswersAreSafeCsv) {
 }
 
 TEST(AnswerRecordLines, TheOriginIsMadeOnceAndKept) {
-  TempFolder folder;
+  ScratchFolder folder;
   const std::string first = driver::record_origin(folder.path().string());
   EXPECT_EQ(first.size(), 16u);
   EXPECT_EQ(driver::record_origin(folder.path().string()), first);

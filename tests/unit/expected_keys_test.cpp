@@ -29,7 +29,7 @@ class ExpectedKeysTest : public ::testing::Test {
     fs::current_path(folder_.path());
   }
   void TearDown() override { fs::current_path(previous_); }
-  quizkit_tests::TempFolder folder_;
+  quizkit_tests::ScratchFolder folder_;
   fs::path previous_;
 };
 

@@ -12,6 +12,7 @@
 
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
+#include "tests/unit/scratch_folder.h"
 
 using namespace quizkit;
 
@@ -160,23 +161,9 @@ TEST(HandoffBytes, LongWordKeepsItsFirstTenAndNothingPastTheField) {
 // The files, in a scratch folder of their own as the current directory.
 class HandoffFiles : public ::testing::Test {
  protected:
-  void SetUp() override {
-    pc::testing::reset();
-    home_ = fs::current_path();
-    folder_ = fs::temp_directory_path() /
-              ("zun-handoff-files-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(folder_);
-  }
+  void SetUp() override { pc::testing::reset(); }
 
-  fs::path home_;
-  fs::path folder_;
+  test_support::ScratchFolder folder_{"handoff-files", test_support::ScratchFolder::Current::enter};
 };
 
 TEST_F(HandoffFiles, WrittenFileReadsBackBothWays) {
@@ -197,14 +184,15 @@ TEST_F(HandoffFiles, MissingOrFolderOrLargeFile) {
   EXPECT_FALSE(handoff::read_written_file(handoff::kOutDat, bytes, error));
   EXPECT_EQ(error, "cannot read out.dat: No such file or directory");
 
-  fs::create_directories(folder_ / "out.dat" / "keep");
+  fs::create_directories(folder_.path() / "out.dat" / "keep");
   EXPECT_FALSE(handoff::read_written_file(handoff::kOutDat, bytes, error));
   EXPECT_EQ(error, "cannot read out.dat: it is a folder");
   EXPECT_EQ(handoff::write_program_file(handoff::kOutDat, "Ann\r\nLee\r\n1\r\n"),
             handoff::WriteResult::not_opened);
-  EXPECT_TRUE(fs::is_directory(folder_ / "out.dat" / "keep"));
+  EXPECT_TRUE(fs::is_directory(folder_.path() / "out.dat" / "keep"));
 
-  std::ofstream(folder_ / "in.dat", std::ios::binary) << std::string(handoff::kReadLimit + 5, '7');
+  std::ofstream(folder_.path() / "in.dat", std::ios::binary)
+      << std::string(handoff::kReadLimit + 5, '7');
   ASSERT_TRUE(handoff::read_program_file(handoff::kInDat, bytes));
   EXPECT_EQ(bytes.size(), handoff::kReadLimit);
   ASSERT_TRUE(handoff::read_written_file(handoff::kInDat, bytes, error));

@@ -12,6 +12,7 @@
 
 #include "platform/host/backend.h"
 #include "platform/pc.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace {
 
@@ -20,21 +21,10 @@ namespace fs = std::filesystem;
 // Each test runs in a fresh folder of its own as the current directory.
 class FilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = fs::temp_directory_path() /
-              ("zun-files-test-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-    pc::testing::reset();
-  }
+  void SetUp() override { pc::testing::reset(); }
   void TearDown() override {
     ::unsetenv("ZUN_PRINTER");
     pc::testing::reset();
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
   }
   static void write(const fs::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -56,8 +46,7 @@ class FilesTest : public ::testing::Test {
     return files;
   }
 
-  fs::path previous_;
-  fs::path folder_;
+  test_support::ScratchFolder folder_{"files-test", test_support::ScratchFolder::Current::enter};
 };
 
 TEST_F(FilesTest, NamesIgnoreCase) {
@@ -125,7 +114,7 @@ TEST_F(FilesTest, NamesResolveInThePlayFolderNotTheCurrentOne) {
   write("gone.dat", "current's");
   ::setenv("ZUN_PRINTER", "printer.prn", 1);
   ASSERT_TRUE(pc::testing::reset_from_environment());
-  const std::string play = (folder_ / "play").string();
+  const std::string play = (folder_.path() / "play").string();
   pc::set_play_folder(play);
 
   const struct {
@@ -183,7 +172,7 @@ TEST_F(FilesTest, NamesResolveInThePlayFolderNotTheCurrentOne) {
 
 TEST_F(FilesTest, PrinterAppendsToZunPrinterExactly) {
   write("printer.prn", "before|");
-  ::setenv("ZUN_PRINTER", (folder_ / "printer.prn").c_str(), 1);
+  ::setenv("ZUN_PRINTER", (folder_.path() / "printer.prn").c_str(), 1);
   ASSERT_TRUE(pc::testing::reset_from_environment());
   EXPECT_TRUE(print(std::string("\x1B\x33\x18\x00\x0D\x0A", 6)));
   EXPECT_TRUE(pc::printer_write(nullptr, 0));
@@ -218,7 +207,7 @@ TEST_F(FilesTest, PrinterWithoutDestinationWritesOneFileForEachRun) {
 
 TEST_F(FilesTest, PrinterThatCannotBeWrittenSaysSo) {
   fs::create_directory("a-folder");
-  ::setenv("ZUN_PRINTER", (folder_ / "a-folder").c_str(), 1);
+  ::setenv("ZUN_PRINTER", (folder_.path() / "a-folder").c_str(), 1);
   ASSERT_TRUE(pc::testing::reset_from_environment());
   ::testing::internal::CaptureStderr();
   EXPECT_FALSE(print("x"));
@@ -237,7 +226,7 @@ TEST_F(FilesTest, DataFolderServesReadsOnly) {
   write("game/zunstate", "program");
   write("game/keep.dat", "kept");
   write("shared.dat", "player's");
-  pc::set_data_folder((folder_ / "game").string());
+  pc::set_data_folder((folder_.path() / "game").string());
 
   const struct {
     const char* dos_name;
@@ -263,7 +252,7 @@ TEST_F(FilesTest, DataFolderServesReadsOnly) {
     file.close();
     EXPECT_EQ(std::string(text), c.read_back) << c.dos_name;
   }
-  EXPECT_EQ(fs::path(pc::host_path("Zunstate.exe")), folder_ / "game" / "zunstate");
+  EXPECT_EQ(fs::path(pc::host_path("Zunstate.exe")), folder_.path() / "game" / "zunstate");
 
   // Writing, appending and deleting use the current folder only.
   for (const char* mode : {"wb", "a"}) {
@@ -354,7 +343,7 @@ TEST_F(FilesTest, PrintoutsNeverWriteOverEachOthersPages) {
 }
 
 TEST_F(FilesTest, NoPrintoutsWithAPrinterDestination) {
-  ::setenv("ZUN_PRINTER", (folder_ / "printer.prn").c_str(), 1);
+  ::setenv("ZUN_PRINTER", (folder_.path() / "printer.prn").c_str(), 1);
   ASSERT_TRUE(pc::testing::reset_from_environment());
   auto print_one = [](int, char**) { return print("x\x0C\x1B@") ? 0 : 1; };
   EXPECT_EQ(pc::run_program(0, nullptr, print_one), 0);
@@ -446,7 +435,7 @@ TEST_F(FilesTest, AWrittenFileTakesItsPlaceWholeWhenClosed) {
   EXPECT_EQ(pc::run_program(0, nullptr, write_and_end), 0);
   EXPECT_FALSE(left_open.close());  // too late: nothing may pass as written
   EXPECT_EQ(read("in.dat"), "new");
-  EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
+  EXPECT_TRUE(shared_folder::unfinished_in(folder_.path()).empty());
 }
 
 // Whoever else can write a shared folder must not be able to make a game
@@ -454,7 +443,7 @@ TEST_F(FilesTest, AWrittenFileTakesItsPlaceWholeWhenClosed) {
 // pipe or a device is refused at once.
 TEST_F(FilesTest, LinksPipesAndDevicesInThePlayFolder) {
   write("elsewhere.txt", "theirs");
-  fs::create_symlink(folder_ / "elsewhere.txt", "in.dat");
+  fs::create_symlink(folder_.path() / "elsewhere.txt", "in.dat");
   pc::DosFile file = pc::dos_open("IN.DAT", "wb");
   ASSERT_TRUE(file);
   std::fputs(" 7 \r\n", file.get());
@@ -464,7 +453,7 @@ TEST_F(FilesTest, LinksPipesAndDevicesInThePlayFolder) {
   EXPECT_EQ(read("in.dat"), " 7 \r\n");
 
   // Appending keeps the file itself, so a link there is refused.
-  fs::create_symlink(folder_ / "elsewhere.txt", "log.dat");
+  fs::create_symlink(folder_.path() / "elsewhere.txt", "log.dat");
   EXPECT_FALSE(pc::dos_open("log.dat", "ab"));
   EXPECT_EQ(read("elsewhere.txt"), "theirs");
 
@@ -476,7 +465,7 @@ TEST_F(FilesTest, LinksPipesAndDevicesInThePlayFolder) {
   std::string bytes, error;
   EXPECT_FALSE(pc::read_host_file("out.dat", 100, bytes, error));
   EXPECT_EQ(error, "it is not a regular file");
-  EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
+  EXPECT_TRUE(shared_folder::unfinished_in(folder_.path()).empty());
 }
 
 // An unfinished file of a game cut off is swept; one that a running game
@@ -487,20 +476,20 @@ TEST_F(FilesTest, SweepRemovesOnlyWhatNoGameIsWriting) {
   write(".out.dat.999-1.part", "cut off");
   write("mine.part", "a player's own");
   pc::sweep_unfinished_files(".");
-  EXPECT_EQ(shared_folder::unfinished_in(folder_),
+  EXPECT_EQ(shared_folder::unfinished_in(folder_.path()),
             std::vector<std::string>{fs::path(running.temporary).filename().string()});
   EXPECT_TRUE(fs::exists("mine.part"));
   ASSERT_TRUE(pc::write_whole_file(running, "%PDF", 4));
   EXPECT_TRUE(pc::finish_whole_file(running));
   EXPECT_EQ(read("page.pdf"), "%PDF");
-  EXPECT_TRUE(shared_folder::unfinished_in(folder_).empty());
+  EXPECT_TRUE(shared_folder::unfinished_in(folder_.path()).empty());
 }
 
 // A printouts folder that is a link would send a player's pages wherever
 // it points: the printer is not ready instead.
 TEST_F(FilesTest, PrintoutsFolderThatIsALinkIsRefused) {
   fs::create_directory("elsewhere");
-  fs::create_symlink(folder_ / "elsewhere", "printouts");
+  fs::create_symlink(folder_.path() / "elsewhere", "printouts");
   auto print_one = [](int, char**) { return print("x\x0C") ? 0 : 1; };
   EXPECT_EQ(pc::run_program(0, nullptr, print_one), 1);
   EXPECT_TRUE(fs::is_empty("elsewhere"));

@@ -15,7 +15,7 @@ namespace {
 
 using quizkit_tests::exit_code_of;
 using quizkit_tests::QuizkitTest;
-using quizkit_tests::TempFolder;
+using quizkit_tests::ScratchFolder;
 
 // Each test runs in a folder of its own as the current directory, as the
 // quizzes do.
@@ -30,7 +30,7 @@ class QuizkitFilesTest : public QuizkitTest {
     std::filesystem::current_path(previous_);
     QuizkitTest::TearDown();
   }
-  TempFolder folder_;
+  ScratchFolder folder_;
   std::filesystem::path previous_;
 
   std::string printed() const { return pc::testing::transcript(); }

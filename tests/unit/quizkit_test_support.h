@@ -16,6 +16,7 @@
 #include "platform/pc.h"
 #include "quizkit/quizkit.h"
 #include "tests/unit/program_exit.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace quizkit_tests {
 
@@ -73,31 +74,6 @@ inline std::string screen_line(int row) {
 
 using test_support::exit_code_of;
 
-// A fresh folder of the test's own; removed afterwards.
-class TempFolder {
- public:
-  TempFolder() {
-    path_ = std::filesystem::temp_directory_path() /
-            ("zun-quizkit-" + std::to_string(::getpid()) + "-" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::remove_all(path_);
-    std::filesystem::create_directories(path_);
-  }
-  ~TempFolder() { std::filesystem::remove_all(path_); }
-  const std::filesystem::path& path() const { return path_; }
-  std::string file(const std::string& name) const { return (path_ / name).string(); }
-  void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
-  }
-  std::string read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-  }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::ScratchFolder;
 
 }  // namespace quizkit_tests

@@ -17,6 +17,7 @@
 
 #include "platform/pc.h"
 #include "shell/shell.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace {
 
@@ -80,33 +81,25 @@ const std::vector<std::string> kProgramFiles = {"lexor", "zunstate", "landmark",
 class ShellCuts : public ::testing::Test {
  protected:
   void SetUp() override {
-    char pattern[] = "/tmp/zun_cuts_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    folder_ = pattern;
     for (const auto& entry : fs::directory_iterator(ZUN_GAME_DIR))
       if (entry.path().extension() == ".cpr")
-        fs::copy_file(entry.path(), folder_ / entry.path().filename());
-    for (const auto& name : kProgramFiles) std::ofstream(folder_ / name).put('\0');
-    home_ = fs::current_path();
-    fs::current_path(folder_);
+        fs::copy_file(entry.path(), folder_.path() / entry.path().filename());
+    for (const auto& name : kProgramFiles) std::ofstream(folder_.path() / name).put('\0');
     recorded_cuts.clear();
     picture::testing::set_cut_observer(record_cut);
   }
   void TearDown() override {
     picture::testing::set_cut_observer(nullptr);
     unsetenv("ZUN_PRINTER");
-    fs::current_path(home_);
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
   }
 
   void write(const std::string& name, const std::string& bytes) const {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
   }
 
   // One headless run of geomenu in this process; returns its exit code.
   int run(const std::string& keys, bool return_run) const {
-    setenv("ZUN_PRINTER", (folder_ / "printer.prn").c_str(), 1);
+    setenv("ZUN_PRINTER", (folder_.path() / "printer.prn").c_str(), 1);
     EXPECT_TRUE(pc::testing::reset_from_environment());
     std::string error;
     EXPECT_TRUE(pc::testing::set_key_script(keys, &error)) << error;
@@ -116,7 +109,7 @@ class ShellCuts : public ::testing::Test {
     return pc::run_program(return_run ? 2 : 1, argv, run_geomenu);
   }
 
-  fs::path folder_, home_;
+  test_support::ScratchFolder folder_{"cuts", test_support::ScratchFolder::Current::enter};
 };
 
 TEST_F(ShellCuts, EveryCutIsADeclaredPieceOfItsPicture) {
@@ -143,7 +136,8 @@ TEST_F(ShellCuts, EveryCutIsADeclaredPieceOfItsPicture) {
     EXPECT_EQ(run(r.keys, r.return_run), r.code) << pc::testing::transcript();
     EXPECT_GT(recorded_cuts.size(), before) << "the run cut no shapes";
   }
-  EXPECT_FALSE(std::ifstream(folder_ / "printer.prn").peek() == EOF) << "nothing was printed";
+  EXPECT_FALSE(std::ifstream(folder_.path() / "printer.prn").peek() == EOF)
+      << "nothing was printed";
 
   const std::vector<piece> pieces = read_pieces(ZUN_ASSET_MANIFEST);
   ASSERT_FALSE(pieces.empty()) << "no pieces in " << ZUN_ASSET_MANIFEST;

@@ -10,6 +10,7 @@
 
 #include "platform/pc.h"
 #include "shell/shell.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace {
 
@@ -40,19 +41,6 @@ int geomenu_closed_at_tick(int argc, char** argv) {
 
 class ShellExitsTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    previous_ = fs::current_path();
-    folder_ = fs::temp_directory_path() /
-              ("zun-shell-exits-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(folder_);
-  }
   // A fresh machine whose pictures and programs come from the game folder.
   static void fresh_machine(const std::string& keys) {
     pc::testing::reset();
@@ -71,8 +59,7 @@ class ShellExitsTest : public ::testing::Test {
     EXPECT_EQ(picture::font_shape, -1);
   }
 
-  fs::path previous_;
-  fs::path folder_;
+  test_support::ScratchFolder folder_{"shell-exits", test_support::ScratchFolder::Current::enter};
 };
 
 TEST_F(ShellExitsTest, EveryWayOutOfARunReleasesWhatItHeld) {

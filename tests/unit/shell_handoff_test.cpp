@@ -12,6 +12,7 @@
 #include "platform/pc.h"
 #include "shell/scene_support.h"
 #include "shell/shell.h"
+#include "tests/unit/scratch_folder.h"
 
 namespace {
 
@@ -24,25 +25,14 @@ class HandoffTest : public ::testing::Test {
  protected:
   void SetUp() override {
     pc::testing::reset();
-    home_ = fs::current_path();
-    folder_ = fs::temp_directory_path() /
-              ("zun-handoff-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
     first_name[0] = '\0';
     last_name[0] = '\0';
   }
-  void TearDown() override {
-    fs::current_path(home_);
-    fs::remove_all(folder_);
-  }
   void write(const std::string& name, const std::string& bytes) {
-    std::ofstream(folder_ / name, std::ios::binary) << bytes;
+    std::ofstream(folder_.path() / name, std::ios::binary) << bytes;
   }
   std::string read(const std::string& name) {
-    std::ifstream file(folder_ / name, std::ios::binary);
+    std::ifstream file(folder_.path() / name, std::ios::binary);
     std::ostringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
@@ -58,8 +48,7 @@ class HandoffTest : public ::testing::Test {
     return -1;
   }
 
-  fs::path home_;
-  fs::path folder_;
+  test_support::ScratchFolder folder_{"handoff", test_support::ScratchFolder::Current::enter};
 };
 
 TEST_F(HandoffTest, OutDatHasDosLineEndsAndReplacesTheOldFile) {
@@ -75,7 +64,7 @@ TEST_F(HandoffTest, OutDatHasDosLineEndsAndReplacesTheOldFile) {
 
 TEST_F(HandoffTest, OutDatThatCannotBeCreatedEndsWithCodeZero) {
   // A folder that is not empty can be neither deleted nor opened as a file.
-  fs::create_directories(folder_ / "out.dat" / "keep");
+  fs::create_directories(folder_.path() / "out.dat" / "keep");
   EXPECT_EQ(exit_code_of([] { write_out_dat(1); }), 0);
   EXPECT_EQ(pc::testing::transcript(), "Error: Cannot open data file out.dat\n");
 }
@@ -149,7 +138,7 @@ TEST_F(HandoffTest, InDatMissingEndsWithCodeZero) {
   int16_t asked = 0;
   EXPECT_EQ(exit_code_of([&] { read_in_dat(right, asked); }), 0);
   EXPECT_EQ(pc::testing::transcript(), "Error:cannot open input data file in.dat\n");
-  fs::create_directory(folder_ / "in.dat");  // opens on some hosts, never reads
+  fs::create_directory(folder_.path() / "in.dat");  // opens on some hosts, never reads
   EXPECT_EQ(exit_code_of([&] { read_in_dat(right, asked); }), 0);
 }
 
