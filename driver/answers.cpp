@@ -81,8 +81,8 @@ bool begin_answers(std::string& error) {
   return false;
 }
 
-void fold_answers(const std::string& play, const std::string& activity, const Score* names,
-                  const RoundStart& start) {
+std::string fold_answers(const std::string& play, const std::string& activity, const Score* names,
+                         const RoundStart& start) {
   std::string bytes;
   std::string error;
   const bool read = handoff::read_written_file(handoff::kAnswersDat, bytes, error);
@@ -90,7 +90,7 @@ void fold_answers(const std::string& play, const std::string& activity, const Sc
   if (!read) {
     std::fprintf(stderr, "zungeo: this round of %s is not in the answer record: %s\n",
                  activity.c_str(), error.c_str());
-    return;
+    return "";
   }
   std::vector<handoff::AnswerNote> notes;
   int damaged = 0;
@@ -112,18 +112,19 @@ void fold_answers(const std::string& play, const std::string& activity, const Sc
     std::fprintf(stderr, "zungeo: %d line%s of %s in this round of %s %s no answer%s, left out\n",
                  damaged, damaged == 1 ? "" : "s", handoff::kAnswersDat, activity.c_str(),
                  damaged == 1 ? "is" : "are", damaged == 1 ? "" : "s");
-  if (notes.empty()) return;
+  if (notes.empty()) return "";
   if (!names) {
     std::fprintf(stderr, "zungeo: this round of %s is not in the answer record: no names\n",
                  activity.c_str());
-    return;
+    return "";
   }
   const std::string path = (std::filesystem::path(play) / kAnswersFile).string();
   const std::string lines =
       answer_record_lines(notes, record_origin(play), start, *names, activity);
-  if (!append_lines(path, kAnswersHeader, lines, error))
-    std::fprintf(stderr, "zungeo: cannot add to the answer record %s: %s\n", path.c_str(),
-                 error.c_str());
+  if (append_lines(path, kAnswersHeader, lines, error)) return lines;
+  std::fprintf(stderr, "zungeo: cannot add to the answer record %s: %s\n", path.c_str(),
+               error.c_str());
+  return "";
 }
 
 }  // namespace driver

@@ -224,16 +224,20 @@ void say_not_recorded(const Activity& activity, const std::string& error) {
 
 // One line in the record for a round the activity finished; a round whose
 // names or numbers cannot be read is said and left out, never recorded
-// with blanks in their place.
-void record(const Activity& activity, Score score, const InDatState& before,
-            const Folders& folders) {
+// with blanks in their place. The line added, or none.
+std::string record(const Activity& activity, Score score, const InDatState& before,
+                   const Folders& folders) {
   std::string error;
-  if (rewritten(before, look_at_in_dat()) && !read_numbers(score, error))
-    return say_not_recorded(activity, error);
+  if (rewritten(before, look_at_in_dat()) && !read_numbers(score, error)) {
+    say_not_recorded(activity, error);
+    return "";
+  }
   const std::string path = results_path(folders);
-  if (!append_result(path, activity.label, score, error))
-    std::fprintf(stderr, "zungeo: cannot add to the results file %s: %s\n", path.c_str(),
-                 error.c_str());
+  const std::string line = result_line(activity.label, score);
+  if (append_lines(path, kResultsHeader, line, error)) return line;
+  std::fprintf(stderr, "zungeo: cannot add to the results file %s: %s\n", path.c_str(),
+               error.c_str());
+  return "";
 }
 
 // Bytes in the player's printer file, or -1 when it is not a plain file.
@@ -298,10 +302,20 @@ int run_cycle(const Folders& folders, const Options& options) {
       std::fprintf(stderr, "zungeo: the answer record misses this round: %s\n", error.c_str());
     const CycleEnd end = play_activity(*activity, folders, options);
     // The answers given count even in a round that was cut off.
-    if (answers) fold_answers(folders.play, activity->label, named ? &score : nullptr, start);
+    const std::string answered =
+        answers ? fold_answers(folders.play, activity->label, named ? &score : nullptr, start)
+                : std::string();
+    std::string result;
+    if (!end) {
+      std::filesystem::remove(underway, ignored);
+      if (named) result = record(*activity, score, before, folders);
+    }
+    // A learning platform the page came from hears of the round as the records keep it.
+    // choices: [platform-round-lines]
+    if (!answered.empty() || !result.empty())
+      pc::tell_round_recorded(std::string(kAnswersHeader) + "\n" + answered,
+                              std::string(kResultsHeader) + "\n" + result);
     if (end) return *end;
-    std::filesystem::remove(underway, ignored);
-    if (named) record(*activity, score, before, folders);
     code = run_menu("return", options);
   }
 }

@@ -110,6 +110,8 @@ bool reads_as_formula(const std::string& text);
 // One field as CSV writes it: quoted when it holds a comma, a quote, a line
 // end or a blank at either end.
 std::string csv_field(const std::string& text);
+// The line append_result adds for a round, with its line end.
+std::string result_line(const std::string& activity, const Score& score);
 // Appends one line (with the header first in a new file); false with the
 // reason in error when the file cannot be written.
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
@@ -163,8 +165,9 @@ bool begin_answers(std::string& error);
 // Takes answers.dat's lines into the play folder's record as one round and
 // removes it; lines that are no answers are said in one line and left out.
 // Without names (out.dat could not be read) the round is said and dropped.
-void fold_answers(const std::string& play, const std::string& activity, const Score* names,
-                  const RoundStart& start);
+// The lines added, none when nothing was.
+std::string fold_answers(const std::string& play, const std::string& activity, const Score* names,
+                         const RoundStart& start);
 
 // ---------------------------------------------------------------------------
 // The report for the teacher: zungeo --report, one HTML file with its

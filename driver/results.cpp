@@ -79,14 +79,15 @@ std::string csv_field(const std::string& raw) {
   return field + "\"";
 }
 
+std::string result_line(const std::string& activity, const Score& score) {
+  return local_time_now() + "," + csv_field(score.first_name) + "," + csv_field(score.last_name) +
+         "," + csv_field(activity) + "," + (score.has_right ? std::to_string(score.right) : "") +
+         "," + (score.has_asked ? std::to_string(score.asked) : "") + "\n";
+}
+
 bool append_result(const std::string& path, const std::string& activity, const Score& score,
                    std::string& error) {
-  return append_lines(path, kResultsHeader,
-                      local_time_now() + "," + csv_field(score.first_name) + "," +
-                          csv_field(score.last_name) + "," + csv_field(activity) + "," +
-                          (score.has_right ? std::to_string(score.right) : "") + "," +
-                          (score.has_asked ? std::to_string(score.asked) : "") + "\n",
-                      error);
+  return append_lines(path, kResultsHeader, result_line(activity, score), error);
 }
 
 bool append_lines(const std::string& path, const char* header, const std::string& lines,

@@ -314,6 +314,11 @@ bool dos_delete(const char* dos_name);
 // saves then add its new lines to the stored ones instead of replacing
 // them; elsewhere nothing changes.
 void keep_as_record(const char* name);
+// Hands the page what one round added to the records: the answer record's
+// lines and the results line as written there, each as CSV text with its
+// header line first, so that a learning platform the page was started from
+// hears of the round. Elsewhere nothing.
+void tell_round_recorded(const std::string& answers_csv, const std::string& result_csv);
 
 // ---------------------------------------------------------------------------
 // Host files that players share: used by the files above, the printer and

@@ -5,7 +5,8 @@
 # the game packed in, named by their set's version), the service worker, the
 # manifest and the icons. The asset compiler is built natively in DIR/host
 # (unless ZUN_HOST_ASSETC names one already built),
-# the game with emscripten in DIR/tree.
+# the game with emscripten in DIR/tree. DIR/zun-geography-scorm.zip is the
+# same page as a SCORM 1.2 package, for a school's learning platform.
 #   tools/web-build.sh [DIR]
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,4 +40,6 @@ cmake --build "$out/tree" --target zun_site
 
 # An older build left the page beside the build trees.
 rm -f "$out"/{index.html,page.js,page.css,zungeo.js,zungeo.wasm,zungeo.data}
+python3 "$top/tools/scorm-package.py" "$out/site" "$out/zun-geography-scorm.zip"
 echo "The web page is in $out/site, ready to host (tools/web-serve.sh serves it)"
+echo "The package for learning platforms is $out/zun-geography-scorm.zip"

@@ -2,9 +2,10 @@
 # Builds the game for the web and plays it in headless Chromium: a whole cycle
 # held against the native headless run's, the page's storage, its printout
 # panel and controls, where it puts the picture, its use from the keyboard
-# alone, its folder to host: offline starts and updates, and play by touch
-# alone with the on-screen keys. Installs what is missing: Debian's chromium,
-# npm and puppeteer-core (into the web build's node/ folder);
+# alone, its folder to host: offline starts and updates, its package for
+# learning platforms played in one, and play by touch alone with the
+# on-screen keys. Installs what is missing: Debian's chromium, npm,
+# puppeteer-core and scorm-again (into the web build's node/ folder);
 # tools/web-build.sh installs emscripten, and the native tree is
 # built when it lacks the driver.
 #   tools/web-test.sh [WEB_DIR [NATIVE_TREE]]    (build/web and build unless given)
@@ -14,6 +15,8 @@ web="${1:-$top/build/web}"
 native="${2:-$top/build}"
 # Works with node 20 and drives Debian's chromium through its own protocol.
 puppeteer_version=21.11.0
+# A learning platform's SCORM 1.2 run-time, playing the platform.
+scorm_again_version=3.4.3
 started=$SECONDS
 
 # The native tree's asset compiler, brought up to date, builds the page's data too.
@@ -37,6 +40,11 @@ if [ ! -f "$web/node/node_modules/puppeteer-core/package.json" ]; then
   (cd "$web/node" && npm install --no-audit --no-fund --loglevel=error \
     "puppeteer-core@$puppeteer_version")
 fi
+if [ ! -f "$web/node/node_modules/scorm-again/package.json" ]; then
+  echo "Installing scorm-again $scorm_again_version into $web/node"
+  (cd "$web/node" && npm install --no-audit --no-fund --loglevel=error \
+    "scorm-again@$scorm_again_version")
+fi
 
 # The native run needs every program in its game folder, not the driver alone.
 [ -x "$native/game/zungeo" ] || "$top/tools/build.sh" "$native"
@@ -55,6 +63,7 @@ node "$top/tests/web/page.mjs" "$web" || status=1
 node "$top/tests/web/layout.mjs" "$web" || status=1
 node "$top/tests/web/keyboard.mjs" "$web" || status=1
 node "$top/tests/web/offline.mjs" "$web" || status=1
+node "$top/tests/web/scorm.mjs" "$web" "$native/game" || status=1
 wait "$touch_play" || status=1
 cat "$touch_log"
 if [ $status -ne 0 ]; then

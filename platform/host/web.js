@@ -566,6 +566,7 @@ Module['onExit'] = function (status) {
   window.zunExitStatus = status;
   var notice = document.getElementById('notice');
   if (notice) notice.textContent = 'The game has ended. Reload the page to play again.';
+  if (Module['gameEnded']) Module['gameEnded'](status);
 };
 
 // The player's choices from localStorage, each checked; a browser that

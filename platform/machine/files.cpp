@@ -24,6 +24,15 @@ namespace {
 EM_JS(void, web_keep_record, (const char* name), {
   if (typeof zunWeb != "undefined" && zunWeb.keepRecord) zunWeb.keepRecord(UTF8ToString(name));
 });
+// The page's listener never stops the game.
+EM_JS(void, web_round_recorded, (const char* answers, const char* result), {
+  if (!Module['roundRecorded']) return;
+  try {
+    Module['roundRecorded'](UTF8ToString(answers), UTF8ToString(result));
+  } catch (e) {
+    console.error('zun: the page could not pass the round on: ' + e);
+  }
+});
 // clang-format on
 #endif
 
@@ -249,6 +258,15 @@ void keep_as_record(const char* name) {
   web_keep_record(in_play_folder(name ? name : "").c_str());
 #else
   (void)name;
+#endif
+}
+
+void tell_round_recorded(const std::string& answers_csv, const std::string& result_csv) {
+#ifdef __EMSCRIPTEN__
+  web_round_recorded(answers_csv.c_str(), result_csv.c_str());
+#else
+  (void)answers_csv;
+  (void)result_csv;
 #endif
 }
 
