@@ -176,21 +176,27 @@ try {
           state.above && state.smallest >= 40, `above ${state.above}, smallest ${state.smallest}`);
   }
   // Taps the on-screen key that types key; between waits there are none.
-  async function tap(key) {
-    const box = await page.evaluate((key) => {
+  // The page lays itself out again when a printout's picture has come, so
+  // a wait's first key is looked for after the next frame; each must be
+  // where nothing covers it.
+  async function tap(key, first) {
+    const box = await page.evaluate(async (key, first) => {
+      if (first) await new Promise((resolve) => requestAnimationFrame(resolve));
       const b = [...document.querySelectorAll('#touch button')].find((b) => b.dataset.key === key);
       if (!b) return null;
       const r = b.getBoundingClientRect();
-      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
-    }, key);
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      return {x, y, open: b.contains(document.elementFromPoint(x, y))};
+    }, key, first);
     if (!box) throw new Error(`no on-screen key ${JSON.stringify(key)} to tap`);
+    if (!box.open) throw new Error(`the on-screen key ${JSON.stringify(key)} is covered`);
     await page.touchscreen.tap(box.x, box.y);
   }
 
   for (const [i, step] of steps.entries()) {
     await reach(i, step);
     await page.evaluate((name) => zunWeb.addScript(`{shot ${name}}`), shotName(i));
-    for (const key of step.taps) await tap(key);
+    for (const [k, key] of step.taps.entries()) await tap(key, k === 0);
   }
   await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: longWait});
   const status = await page.evaluate(() => window.zunExitStatus);
