@@ -173,6 +173,8 @@ namespace testing {
 // For tests: after pc::testing::reset(), the machine halts and shows its
 // screen through this backend as it would through a window.
 void use_window_backend(std::unique_ptr<Backend> backend);
+// The same for a headless backend: the machine stays headless.
+void use_headless_backend(std::unique_ptr<Backend> backend);
 }  // namespace testing
 
 }  // namespace pc
