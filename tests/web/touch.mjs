@@ -13,8 +13,8 @@
 //   node tests/web/touch.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {checkShots, launch, longWait, needNativeGame, needWebBuild, open, pageFiles, printedLines,
-        runNative, serve, siteOf, unplacedAnswers} from './browser.mjs';
+import {checkShots, launch, needNativeGame, needWebBuild, open, pageFiles, printedLines, runNative,
+        serve, siteOf, unplacedAnswers} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -99,7 +99,8 @@ wait('Timeline: the next state', 'choice', ['a', 'b', 'Escape'], 'Escape');
 wait('Timeline: its end', 'choice', ['Enter', 'Escape'], 'Enter');
 certificate('n');
 item(4);
-wait('Your Life: the state', 'typing', free, 'o', 'h', 'i', 'o', 'Enter');
+// The state typed on the device's own keyboard, which types no key events.
+wait('Your Life: the state', 'typing', free, {device: 'ohio'}, 'Enter');
 wait('Your Life: a neighbour', 'typing', words, 'i', 'n', 'd', 'i', 'a', 'n', 'a', 'Enter');
 wait('Your Life: the next neighbour', 'typing', words, 'Enter');
 wait('Your Life: its end', 'choice', ['Enter', 'Escape'], 'Enter');
@@ -111,7 +112,8 @@ const named = {Enter: '{enter}', Escape: '{esc}', Backspace: '{bs}', ' ': '{spac
                ArrowUp: '{up}', ArrowDown: '{down}'};
 const shotName = (i) => `wait${String(i + 1).padStart(2, '0')}`;
 const keys = steps.map((step, i) => `{shot ${shotName(i)}}` +
-                                    step.taps.map((key) => named[key] || key).join('')).join('');
+                                    step.taps.map((key) => key.device || named[key] || key)
+                                        .join('')).join('');
 const native = runNative(driver, keys);
 if (native.status !== 0) {
   console.error(`the native run ended with ${native.status}, not 0 (the goodbye): ` +
@@ -121,6 +123,10 @@ if (native.status !== 0) {
 }
 
 const sorted = (keys) => [...keys].sort().join(' ');
+// On the virtual clock each wait comes a moment after the keys before it
+// (the whole play takes seconds): one that has not come in a minute never
+// will.
+const waitMs = Number(process.env.ZUN_TOUCH_WAIT_MS) || 60000;
 const started = Date.now();
 let server = null;
 let browser = null;
@@ -148,20 +154,29 @@ try {
         await page.evaluate(() => window.innerWidth) === 768, 'another width');
 
   let seen = 0;  // the declarations of waits before the one played now
-  // Waits until the game waits for the page's keys at the next wait of this
-  // kind with its keys drawn, and checks the keys shown.
+  // Waits until the game, past the last wait, waits for the page's keys with
+  // the keys of its wait drawn, and checks that wait and the keys shown. The
+  // game looks at the keyboard only where it declares a wait, so a wait of
+  // another kind is one the play did not foresee: the play ends there.
   async function reach(i, {what, kind, shown}) {
-    await page.waitForFunction((seen, kind) => {
+    const label = `${shotName(i)} ${what}`;
+    await page.waitForFunction((seen) => {
       const holder = document.getElementById('touch');
       return typeof zunTouch !== 'undefined' && zunTouch.waits > seen && zunWeb.waitingForTaps &&
-             zunTouch.expected.kind === kind && holder.dataset.wait === String(zunTouch.waits);
-    }, {timeout: longWait}, seen, kind);
+             holder.dataset.wait === String(zunTouch.waits);
+    }, {timeout: waitMs}, seen).catch((e) => {
+      throw new Error(`${label}: the wait never came (${e.message})`);
+    });
+    const waiting = await page.evaluate(() => zunTouch.expected.kind);
+    if (waiting !== kind) throw new Error(`${label}: a wait for ${waiting}, not ${kind}`);
     const state = await page.evaluate(() => {
       const holder = document.getElementById('touch');
       const buttons = [...holder.querySelectorAll('button')];
       const screen = document.getElementById('screen').getBoundingClientRect();
       const below = holder.getBoundingClientRect();
+      const device = document.getElementById('touch-device');
       return {keys: buttons.map((b) => b.dataset.key), waits: zunTouch.waits,
+              device: !!device && device.offsetParent !== null,
               hidden: holder.hidden, above: screen.bottom <= below.top + 0.5 && screen.height > 0,
               smallest: Math.min(...buttons.map((b) => {
                 const box = b.getBoundingClientRect();
@@ -169,9 +184,12 @@ try {
               }))};
     });
     seen = state.waits;
-    const label = `${shotName(i)} ${what}`;
     check(`${label}: the keys shown`, !state.hidden && sorted(state.keys) === sorted(shown),
           `${state.keys.join(' ')}, not ${shown.join(' ')}`);
+    // The field for the device's keyboard comes with the on-screen keyboard.
+    const keyboard = kind === 'typing' && shown.filter((key) => key.length === 1).length > 6;
+    check(`${label}: the device's keyboard ${keyboard ? 'offered' : 'not offered'}`,
+          state.device === keyboard, `shown ${state.device}`);
     check(`${label}: below the picture, each large enough to tap`,
           state.above && state.smallest >= 40, `above ${state.above}, smallest ${state.smallest}`);
   }
@@ -193,12 +211,28 @@ try {
     await page.touchscreen.tap(box.x, box.y);
   }
 
+  // Types text with the device's keyboard, as a tablet's does: a tap on the
+  // field opens it, and the text comes without key events.
+  async function typeOnDevice(text) {
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('touch-device').getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    });
+    await page.touchscreen.tap(box.x, box.y);
+    await page.keyboard.sendCharacter(text);
+    const left = await page.evaluate(() => document.getElementById('touch-device').value);
+    check('the device\'s keyboard leaves nothing in its field', left === '', JSON.stringify(left));
+  }
+
   for (const [i, step] of steps.entries()) {
     await reach(i, step);
     await page.evaluate((name) => zunWeb.addScript(`{shot ${name}}`), shotName(i));
-    for (const [k, key] of step.taps.entries()) await tap(key, k === 0);
+    for (const [k, key] of step.taps.entries()) {
+      if (key.device) await typeOnDevice(key.device);
+      else await tap(key, k === 0);
+    }
   }
-  await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: longWait});
+  await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: waitMs});
   const status = await page.evaluate(() => window.zunExitStatus);
   check('the goodbye ends the game', status === native.status, `status ${status}`);
 
