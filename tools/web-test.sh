@@ -51,21 +51,14 @@ fi
 
 echo "Running the web tests"
 status=0
-# The touch play keeps the real clock and mostly waits, so it runs beside the
-# others, in a browser of its own; its lines follow theirs.
-touch_log="$(mktemp)"
-trap 'rm -f "$touch_log"' EXIT
-node "$top/tests/web/touch.mjs" "$web" >"$touch_log" 2>&1 &
-touch_play=$!
 node "$top/tests/web/cycle.mjs" "$web" "$native/game" || status=1
+node "$top/tests/web/touch.mjs" "$web" "$native/game" || status=1
 node "$top/tests/web/storage.mjs" "$web" || status=1
 node "$top/tests/web/page.mjs" "$web" || status=1
 node "$top/tests/web/layout.mjs" "$web" || status=1
 node "$top/tests/web/keyboard.mjs" "$web" || status=1
 node "$top/tests/web/offline.mjs" "$web" || status=1
 node "$top/tests/web/scorm.mjs" "$web" "$native/game" || status=1
-wait "$touch_play" || status=1
-cat "$touch_log"
 if [ $status -ne 0 ]; then
   echo "The web tests failed" >&2
   exit 1

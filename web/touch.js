@@ -1,7 +1,8 @@
 // Large on-screen keys for a tablet or a whiteboard: at every wait the game
 // says what it takes (zunWeb.expect), and these show just those keys below
 // the picture. A tap types exactly the key a keyboard would, through the
-// page's own key queue. choices: [touch-keys-shown]
+// page's own key queue. A typed answer may come from the device's own
+// keyboard too. choices: [touch-keys-shown] [touch-device-keyboard]
 var zunTouch = (function () {
   var letterRows = ['qwertyuiop', 'asdfghjkl', 'zxcvbnm'];
   // The named keys as the run-time names them: the page's key code and label.
@@ -19,6 +20,10 @@ var zunTouch = (function () {
   var waits = 0;  // declarations so far; the keys show the one numbered holder.dataset.wait
   var holder = null;
   var pending = false;  // a draw is asked for the browser's next frame
+  // The last row, kept from wait to wait with the field that opens the
+  // device's keyboard, which would close if the field left the page.
+  var lastRow = null;
+  var device = null;
 
   function press(code, key) {
     // An upper-case letter is typed with Shift, as on a keyboard.
@@ -92,8 +97,53 @@ var zunTouch = (function () {
       var k = named[name];
       return button(k.label, k.code, k.key, true);
     });
-    if (namedKeys.length) rows.push(row(namedKeys, !keys.length || big));
-    return rows;
+    return {rows: rows, named: namedKeys, bigNamed: !keys.length || big,
+            keyboard: expected.kind === 'typing' && !big && keys.length > 0,
+            digits: keys.length > 0 && keys.every(function (c) { return /[0-9]/.test(c); })};
+  }
+
+  // The device's own keyboard types into a field that keeps nothing: each
+  // character it types goes on as that key, and Enter, Backspace, Esc and
+  // the other keys the PC has go on as themselves, so the game gets exactly
+  // the keys a keyboard would give it.
+  function makeDevice() {
+    var field = document.createElement('input');
+    field.type = 'text';
+    field.id = 'touch-device';
+    field.tabIndex = -1;
+    field.placeholder = '\u2328 Keyboard';
+    field.setAttribute('aria-label', 'Type with this device\'s keyboard');
+    ['autocomplete', 'autocorrect', 'autocapitalize'].forEach(function (name) {
+      field.setAttribute(name, 'off');
+    });
+    field.spellcheck = false;
+    field.setAttribute('enterkeyhint', 'enter');
+    var composing = false;
+    function typeWhatCame() {
+      var text = field.value;
+      field.value = '';
+      for (var i = 0; i < text.length; ++i) press('', text[i]);
+    }
+    field.addEventListener('compositionstart', function () { composing = true; });
+    field.addEventListener('compositionend', function () {
+      composing = false;
+      typeWhatCame();
+    });
+    field.addEventListener('input', function () { if (!composing) typeWhatCame(); });
+    field.addEventListener('keydown', function (event) {
+      if (composing || event.isComposing || event.key.length === 1 || event.code === 'Tab') return;
+      if (typeof zunWeb === 'undefined' || !zunWeb.ownKeys.test(event.code)) return;
+      event.preventDefault();
+      var flags = (event.shiftKey ? 1 : 0) | (event.ctrlKey ? 2 : 0) | (event.altKey ? 4 : 0);
+      zunWeb.typeKey(event.code, event.key, flags);
+    });
+    // A keyboard without Backspace's own key event still deletes.
+    field.addEventListener('beforeinput', function (event) {
+      if (event.inputType !== 'deleteContentBackward' || field.value) return;
+      event.preventDefault();
+      press('Backspace', 'Backspace');
+    });
+    return field;
   }
 
   function draw() {
@@ -102,9 +152,23 @@ var zunTouch = (function () {
     var now = shown ? JSON.stringify(expected) : '';
     if (now === drawn) return;
     drawn = now;
-    holder.textContent = '';
+    while (holder.firstChild !== lastRow) holder.removeChild(holder.firstChild);
+    [].slice.call(lastRow.querySelectorAll('button')).forEach(function (b) { lastRow.removeChild(b); });
     holder.dataset.kind = expected.kind;
-    if (shown) layout().forEach(function (r) { holder.appendChild(r); });
+    var keys = shown ? layout() : {rows: [], named: [], keyboard: false};
+    keys.rows.forEach(function (r) { holder.insertBefore(r, lastRow); });
+    keys.named.forEach(function (b) { lastRow.insertBefore(b, device); });
+    lastRow.className = keys.bigNamed ? 'touch-row big' : 'touch-row';
+    var typing = document.activeElement === device;
+    // Between two waits the device's keyboard stays open; a wait for other
+    // keys closes it, so that it covers none of them.
+    if (typing && expected.kind !== 'typing' && expected.kind !== 'none') {
+      device.blur();
+      typing = false;
+    }
+    device.hidden = !keys.keyboard && !typing;
+    if (keys.keyboard) device.inputMode = keys.digits ? 'numeric' : 'text';
+    lastRow.hidden = !keys.named.length && device.hidden;
   }
 
   // The keys take their place once the player plays by touch or pointer;
@@ -130,11 +194,21 @@ var zunTouch = (function () {
       'user-select: none; -webkit-user-select: none; }' +
       '.touch-row button.wide { flex-basis: 150px; }' +
       '.touch-row.big button { flex-basis: 170px; font-size: 34px; }' +
-      '.touch-row button:active { background: #6a6a6a; }';
+      '.touch-row button:active { background: #6a6a6a; }' +
+      '.touch-row[hidden], .touch-row input[hidden] { display: none; }' +
+      '.touch-row input { flex: 0 1 170px; min-width: 0; box-sizing: border-box; border: 0; ' +
+      'border-radius: 8px; background: #23415f; color: #fff; font: 22px sans-serif; ' +
+      'text-align: center; }' +
+      '.touch-row input::placeholder { color: #cfe0f0; }';
 
   function start() {
     holder = document.getElementById('touch');
     if (!holder) return;
+    holder.textContent = '';
+    device = makeDevice();
+    lastRow = row([device]);
+    lastRow.hidden = true;
+    holder.appendChild(lastRow);
     var sheet = document.createElement('style');
     sheet.textContent = style;
     document.head.appendChild(sheet);

@@ -148,7 +148,16 @@ class Backend {
   virtual void program_started() {}
   // A line the console printed, as the transcript has it (a page reads it out).
   virtual void console_line(const std::string& line) { static_cast<void>(line); }
+  // Headless, the key script is used up and the program looks at an empty
+  // keyboard: a host that goes on with keys of its own (a page's taps) waits
+  // for some, the clock standing still, and appends them to the script
+  // (append_script_key, append_script_text), so that they arrive as the
+  // script's keys would. false: it has none, and the script ends as usual.
+  virtual bool continue_script() { return false; }
 };
+void append_script_key(uint16_t key);
+// false with a one-line reason in error for text that is no key script.
+bool append_script_text(const std::string& text, std::string& error);
 
 std::unique_ptr<Backend> make_headless_backend(double start_ms);
 // Returns nullptr (with a one-line reason on standard error) when no window
@@ -164,6 +173,8 @@ namespace testing {
 // For tests: after pc::testing::reset(), the machine halts and shows its
 // screen through this backend as it would through a window.
 void use_window_backend(std::unique_ptr<Backend> backend);
+// The same for a headless backend: the machine stays headless.
+void use_headless_backend(std::unique_ptr<Backend> backend);
 }  // namespace testing
 
 }  // namespace pc

@@ -4,6 +4,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -77,10 +78,13 @@ constexpr NamedKey kNamedKeys[] = {
 
 constexpr int kShift = 1, kCtrl = 2, kAlt = 4, kNumLock = 8;
 
-// The next key from the page: its code and what it types, or -1 for none.
+// The next key from the page: its code and what it types, or -1 for none;
+// -2 for script text first in line (web_take_script takes it).
 EM_JS(int, web_take_key, (char* code, int code_size, char* key, int key_size), {
-  var next = zunWeb.keys.shift();
+  var next = zunWeb.keys[0];
   if (!next) return -1;
+  if (typeof next.script == "string") return -2;
+  zunWeb.keys.shift();
   stringToUTF8(next.code, code, code_size);
   stringToUTF8(next.key, key, key_size);
   return next.flags;
@@ -94,6 +98,25 @@ EM_JS(void, web_expect, (const char* kind, const char* characters, const char* n
 void show_expected_keys(const ExpectedKeys& expected) {
   web_expect(wait_kind_name(expected.kind), expected.characters.c_str(), expected.named.c_str());
 }
+
+// The script text first in the page's key queue, taken.
+EM_JS(int, web_script_bytes, (), { return lengthBytesUTF8(zunWeb.keys[0].script) + 1; });
+EM_JS(void, web_take_script, (char* text, int size),
+      { stringToUTF8(zunWeb.keys.shift().script, text, size); });
+
+// Whether the page's headless PC goes on with the page's own keys once its
+// key script is used up (?taps).
+EM_JS(int, web_takes_taps, (), { return zunWeb.taps ? 1 : 0; });
+
+// Hands the browser its turn until the page has a key or script text;
+// zunWeb.waitingForTaps meanwhile.
+EM_ASYNC_JS(void, web_wait_for_page_keys, (), {
+  zunWeb.collectShots();
+  if (zunWeb.keys.length) return;
+  zunWeb.waitingForTaps = true;
+  await new Promise(function(resolve) { zunWeb.wake = resolve; });
+  zunWeb.waitingForTaps = false;
+});
 
 EM_JS(int, web_take_resized, (), {
   var resized = zunWeb.resized;
@@ -206,7 +229,7 @@ class WebBackend : public HostLoop {
     char code[32];
     char key[32];
     for (int flags; (flags = web_take_key(code, sizeof code, key, sizeof key)) >= 0;) {
-      any = key_down(code, key, flags) || any;
+      any = push_host_key(page_key(code, key, flags)) || any;
     }
     return any;
   }
@@ -221,7 +244,9 @@ class WebBackend : public HostLoop {
   // A suspended audio context costs nothing, so it is never closed.
   void run_sound(bool run) override { web_run_audio(run ? 1 : 0); }
 
-  static bool key_down(const char* code, const char* key, int flags) {
+ public:
+  // The PC key a page key types (its code, what it types, its flags); 0 for none.
+  static uint16_t page_key(const char* code, const char* key, int flags) {
     const bool shift = (flags & kShift) != 0;
     const bool ctrl = (flags & kCtrl) != 0;
     const bool alt = (flags & kAlt) != 0;
@@ -230,19 +255,20 @@ class WebBackend : public HostLoop {
       // A keypad key types its digit exactly when Num Lock is on.
       const bool keypad = std::strncmp(code, "Numpad", 6) == 0;
       const bool num_lock = keypad ? std::strlen(key) == 1 : (flags & kNumLock) != 0;
-      return push_host_key(translate_host_key(named.key, 0, shift, ctrl, num_lock));
+      return translate_host_key(named.key, 0, shift, ctrl, num_lock);
     }
     // Control characters type nothing, so Ctrl+letter goes by the letter.
     if (ctrl && !alt && std::strncmp(code, "Key", 3) == 0 && code[3] != 0 && code[4] == 0) {
       const char letter = static_cast<char>(code[3] - 'A' + 'a');
-      return push_host_key(translate_host_key(HostKey::character, letter, shift, true, false));
+      return translate_host_key(HostKey::character, letter, shift, true, false);
     }
     const unsigned char c = static_cast<unsigned char>(key[0]);
-    if (key[1] != 0 || c < 0x20 || c >= 0x7F || ctrl || alt) return false;  // ASCII only
-    return push_host_key(translate_host_key(HostKey::character, static_cast<char>(c), shift, false,
-                                            (flags & kNumLock) != 0));
+    if (key[1] != 0 || c < 0x20 || c >= 0x7F || ctrl || alt) return 0;  // ASCII only
+    return translate_host_key(HostKey::character, static_cast<char>(c), shift, false,
+                              (flags & kNumLock) != 0);
   }
 
+ private:
   void open_audio() {
     if (!audio_) {
       const int rate = web_open_audio(kBufferSamples);
@@ -296,9 +322,11 @@ class HeadlessPageBackend : public HostLoop {
   double now_ms() override { return now_; }
 
  private:
-  // The script types; the page's own keys are dropped.
+  // The script types; the page's own keys are dropped, or kept for the
+  // script's end with ?taps.
   bool take_events(bool) override {
     if (web_take_resized()) redraw();
+    if (taps_) return false;
     char code[32];
     char key[32];
     while (web_take_key(code, sizeof code, key, sizeof key) >= 0) {
@@ -318,6 +346,42 @@ class HeadlessPageBackend : public HostLoop {
   void show(const Adapter& adapter, bool) override { show_on_page(adapter, options_, rgba_); }
   double frame_clock_ms() override { return emscripten_get_now(); }
 
+  // The page's taps (and keys) go on with the script where it ends, each
+  // arriving as the script's next key would, so that a player by touch
+  // plays exactly as a key script of the same keys. choices: [page-taps-script]
+  bool continue_script() override {
+    if (!taps_) return false;
+    for (;;) {
+      if (web_take_resized()) redraw();
+      show_undrawn();
+      if (take_page_keys()) return true;
+      web_wait_for_page_keys();
+    }
+  }
+
+  bool take_page_keys() {
+    bool any = false;
+    char code[32];
+    char key[32];
+    for (int flags; (flags = web_take_key(code, sizeof code, key, sizeof key)) != -1;) {
+      if (flags == -2) {
+        std::string text(static_cast<size_t>(web_script_bytes()), '\0');
+        web_take_script(text.data(), static_cast<int>(text.size()));
+        text.resize(std::strlen(text.c_str()));
+        std::string error;
+        if (append_script_text(text, error)) {
+          any = true;
+        } else {
+          std::fprintf(stderr, "zun: the page's key script: %s\n", error.c_str());
+        }
+      } else if (const uint16_t typed = WebBackend::page_key(code, key, flags)) {
+        append_script_key(typed);
+        any = true;
+      }
+    }
+    return any;
+  }
+
   void program_started() override { web_program_started(); }
   void console_line(const std::string& line) override {
     web_console_line(line.data(), static_cast<int>(line.size()));
@@ -327,6 +391,7 @@ class HeadlessPageBackend : public HostLoop {
   std::vector<uint8_t> rgba_;
   double now_ = 0;
   double last_turn_ms_ = -kFrameMs;
+  const bool taps_ = web_takes_taps() != 0;
 };
 
 }  // namespace
@@ -338,6 +403,7 @@ std::unique_ptr<Backend> make_window_backend(const WindowOptions& options) {
 }
 
 std::unique_ptr<Backend> make_headless_page_backend(const WindowOptions& options) {
+  set_expected_keys_listener(show_expected_keys);
   return std::make_unique<HeadlessPageBackend>(options);
 }
 

@@ -40,7 +40,11 @@ var zunWeb = {
   if (typeof location === 'undefined') return;
   // The headless PC's clock starts at ?clock= (12:00:00 unless given), so
   // that a key script plays exactly as it does natively.
-  var clock = new URLSearchParams(location.search).get('clock');
+  var params = new URLSearchParams(location.search);
+  var clock = params.get('clock');
+  // ?headless&taps: the headless PC goes on with the page's own keys (taps,
+  // or typed) where its key script ends.
+  zunWeb.taps = params.get('taps') !== null && params.get('headless') !== null;
   Module['preRun'] = Module['preRun'] || [];
   Module['preRun'].push(function () {
     ENV['ZUN_SHOTS'] = '/shots';
@@ -86,6 +90,13 @@ zunWeb.expect = function (kind, characters, named) {
   if (typeof zunTouch !== 'undefined') {
     zunTouch.expect({kind: kind, characters: characters, named: named});
   }
+};
+// With ?taps, key script text (a {shot}, a {wait}) in line with the page's
+// keys, for the page's tests; without, nothing (no other PC would take it).
+zunWeb.addScript = function (text) {
+  if (!zunWeb.taps) return;
+  zunWeb.keys.push({script: String(text)});
+  zunWeb.wakeUp();
 };
 // A key from the page itself, as the keyboard would send it.
 zunWeb.typeKey = function (code, key, flags) {

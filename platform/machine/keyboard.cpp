@@ -47,6 +47,14 @@ void keyboard_look() {
   Machine& m = machine();
   if (!m.headless) m.backend->poll_events();
   deliver_script(true);
+  // A host that goes on with keys of its own keeps the script going: each
+  // key arrives here, at the moment a key of the script would.
+  while (m.headless && m.script.position == m.script.items.size() &&
+         m.keyboard.buffer.count() == 0) {
+    m.backend->present(m.adapter);
+    if (!m.backend->continue_script()) break;
+    deliver_script(true);
+  }
   if (m.keyboard.drop_beep_pending) {
     m.keyboard.drop_beep_pending = false;
     sound_bell();

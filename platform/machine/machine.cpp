@@ -386,6 +386,10 @@ void use_window_backend(std::unique_ptr<Backend> backend) {
   m.headless = false;
 }
 
+void use_headless_backend(std::unique_ptr<Backend> backend) {
+  machine().backend = std::move(backend);
+}
+
 bool reset_from_environment() {
   reset();
   Machine& m = machine();

@@ -264,6 +264,27 @@ bool read_key_script(const std::string& path, const std::string& opened_path,
   return true;
 }
 
+namespace {
+void append_items(std::vector<ScriptItem> items) {
+  KeyScript& script = machine().script;
+  for (ScriptItem& item : items) script.items.push_back(std::move(item));
+  script.idle_since_ms = -1;  // the script goes on, so it is not idle
+}
+}  // namespace
+
+void append_script_key(uint16_t key) {
+  ScriptItem item;
+  item.key = key;
+  append_items({item});
+}
+
+bool append_script_text(const std::string& text, std::string& error) {
+  std::vector<ScriptItem> items;
+  if (!parse_key_script(text, items, error)) return false;
+  append_items(std::move(items));
+  return true;
+}
+
 double next_timed_script_ms() {
   const KeyScript& script = machine().script;
   if (script.delivering || script.position >= script.items.size()) return kNever;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "activities/activities.h"
 #include "landmarks/landmarks.h"
 #include "platform/pc.h"
 #include "shell/shell.h"
@@ -86,6 +87,48 @@ TEST_F(ExpectedKeysTest, EveryWaitOfARunDeclaresWhatItTakes) {
        "3{enter}a{esc}",
        0,
        {{2, "typing|0123456789|enter bs esc"}, {2, "choice|abc|esc"}}},
+      {"the states quiz by name, with its instructions",
+       run_zunstate,
+       1,
+       "y{enter}{space}{space}{space}1{enter}oh{enter}{esc}{enter}",
+       0,
+       {{2, "typing|ynYN|enter bs esc"},
+        {3, "choice||space esc"},
+        {2, "typing|123|enter bs esc"},
+        {4, "typing|" + kFreeAnswer + "|enter bs esc"},
+        {1, "choice||enter"}}},
+      {"the certificate printed",
+       shell::run_geomenu,
+       2,
+       "kyy{enter}{enter}",
+       7,
+       {{1, "any_key||enter"}, {2, "choice|yn|"}, {1, "any_key||enter"}, {1, menu}}},
+      {"the certificate and a printer that is no Epson",
+       shell::run_geomenu,
+       2,
+       "kyn{enter}{enter}",
+       7,
+       {{1, "any_key||enter"}, {2, "choice|yn|"}, {1, "any_key||enter"}, {1, menu}}},
+      {"Terms",
+       run_lexor,
+       1,
+       "{space}a{esc}",
+       0,
+       {{1, "choice||space esc"}, {2, "choice|abc|esc"}}},
+      {"Timeline",
+       run_chronal,
+       1,
+       "{space}a{esc}{enter}",
+       0,
+       {{1, "choice||space esc"}, {2, "choice|ab|esc"}, {1, "choice||enter esc"}}},
+      {"Your Life: the state, the neighbours and the end",
+       run_mybio,
+       1,
+       "ohio{enter}in{enter}{enter}{enter}",
+       0,
+       {{5, "typing|" + kFreeAnswer + "|enter bs esc"},
+        {4, "typing| " + kLetters + "|enter bs esc"},
+        {1, "choice||enter esc"}}},
   };
   for (const run_case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -3,11 +3,17 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/host/host_loop.h"
 #include "platform/pc.h"
 
 namespace {
@@ -180,6 +186,59 @@ TEST_F(ScriptTest, ScriptGoesOnAcrossProgramsOfOneProcess) {
   auto read_one = [](int, char**) { return int(pc::bios_read_key() & 0xFF); };
   EXPECT_EQ(pc::run_program(0, nullptr, read_one), 'a');
   EXPECT_EQ(pc::run_program(0, nullptr, read_one), 'b');
+}
+
+// A headless host that goes on with keys of its own where the script ends,
+// as a page's taps do: one piece of script text at each call, then none.
+class GoingOnHost : public pc::HostLoop {
+ public:
+  explicit GoingOnHost(std::vector<std::string> pieces)
+      : HostLoop(true), pieces_(std::move(pieces)) {}
+  double now_ms() override { return now_; }
+
+ private:
+  bool take_events(bool) override { return false; }
+  bool wait_for(double until) override {
+    now_ = std::max(now_, until);
+    return false;
+  }
+  void show(const pc::Adapter&, bool) override {}
+  bool continue_script() override {
+    if (pieces_.empty()) return false;
+    std::string error;
+    EXPECT_TRUE(pc::append_script_text(pieces_.front(), error)) << error;
+    pieces_.erase(pieces_.begin());
+    return true;
+  }
+  double now_ = 0;
+  std::vector<std::string> pieces_;
+};
+
+TEST_F(ScriptTest, KeysAHostGoesOnWithArriveAsTheScriptsWould) {
+  // Each key and the program time it came at; between keys the program
+  // works longer than a used-up script may go on being looked at.
+  static std::vector<std::string> arrivals;
+  auto read_three = [](int, char**) {
+    for (int i = 0; i < 3; ++i) {
+      const char key = static_cast<char>(pc::bios_read_key() & 0xFF);
+      arrivals.push_back(key + std::string(" at ") +
+                         std::to_string(pc::milliseconds_since_start()));
+      pc::spend_micros(70e6);
+    }
+    return 0;
+  };
+  type("ab{shot scripted}c");
+  EXPECT_EQ(pc::run_program(0, nullptr, read_three), 0);
+  const std::vector<std::string> scripted = std::exchange(arrivals, {});
+  ASSERT_EQ(scripted.size(), 3u);
+
+  ASSERT_TRUE(pc::testing::reset_from_environment());
+  pc::testing::use_headless_backend(
+      std::make_unique<GoingOnHost>(std::vector<std::string>{"b", "{shot gone_on}", "c"}));
+  type("a");
+  EXPECT_EQ(pc::run_program(0, nullptr, read_three), 0);
+  EXPECT_EQ(std::exchange(arrivals, {}), scripted);
+  EXPECT_TRUE(shot_exists("gone_on.png"));
 }
 
 TEST_F(ScriptTest, KeysTypedAheadStayForTheNextProgram) {

@@ -1,10 +1,12 @@
 // What the web tests and the web measures share: puppeteer-core from the web
 // build's node/ folder, a local server for the build that is always ended,
-// headless Chromium, and the pixel comparison of two pictures.
-import {spawn} from 'node:child_process';
+// headless Chromium, the pixel comparison of two pictures, and the native
+// headless run that a page's play is held against.
+import {spawn, spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import http from 'node:http';
 import net from 'node:net';
+import os from 'node:os';
 import path from 'node:path';
 import {createRequire} from 'node:module';
 
@@ -177,4 +179,92 @@ export async function open(page, url) {
       await new Promise((resolve) => setTimeout(resolve, 250));
     }
   }
+}
+
+// The native driver in gameDir, or status 2 and one line when it is missing.
+export function needNativeGame(gameDir) {
+  const driver = path.resolve(gameDir, 'zungeo');
+  if (!fs.existsSync(driver)) {
+    console.error(`No zungeo in ${gameDir}: build the game first (tools/build.sh).`);
+    process.exit(2);
+  }
+  return driver;
+}
+
+// Plays a key script with the native driver, headless on its virtual clock,
+// in a scratch folder: its exit status, what it printed, the play folder's
+// files (by lower-case name) and the folder of its shots. remove() deletes it
+// all.
+export function runNative(driver, keys) {
+  const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-native-'));
+  const play = path.join(scratch, 'play');
+  const shots = path.join(scratch, 'shots');
+  fs.mkdirSync(play);
+  fs.writeFileSync(path.join(scratch, 'keys.txt'), keys);
+  const run = spawnSync(driver, ['--headless', '--keys', path.join(scratch, 'keys.txt'), '--dir',
+                                 play],
+                        {env: {...process.env, ZUN_SHOTS: shots}, encoding: 'utf8',
+                         timeout: 120000});
+  const files = {};
+  for (const name of fs.readdirSync(play)) {
+    const file = path.join(play, name);
+    if (fs.statSync(file).isFile()) files[name.toLowerCase()] = fs.readFileSync(file, 'utf8');
+  }
+  return {status: run.status ?? run.signal, stdout: run.stdout || '',
+          lastError: (run.stderr || '').trim().split('\n').pop(), files, shots,
+          remove() { fs.rmSync(scratch, {recursive: true, force: true}); }};
+}
+
+// Printed text as lines without their trailing blanks, empty lines left out.
+export const printedLines = (text) =>
+  text.split('\n').map((line) => line.trimEnd()).filter((line) => line);
+
+// Holds the page's shots (window.zunShots) against the native run's of the
+// same names, pixel for pixel, and checks that the browser's own encoder
+// compressed each (a plain screen takes a few kilobytes, where stored pixels
+// would take three bytes each). check(name, ok, detail) reports.
+export async function checkShots(page, nativeShots, names, check) {
+  const taken = await page.evaluate(() => window.zunShots.map((shot) => shot.name));
+  const unexpected = taken.filter((name) => !names.includes(name.replace(/\.png$/, '')));
+  check('shots taken', unexpected.length === 0, `unexpected ${unexpected.join(', ')}`);
+  for (const name of names) {
+    const file = path.join(nativeShots, name + '.png');
+    if (!fs.existsSync(file)) {
+      check(`shot ${name}`, false, 'the native run took no such shot');
+      continue;
+    }
+    const expected = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
+    const url = await page.evaluate(
+        (name) => (window.zunShots.find((shot) => shot.name === name + '.png') || {}).url, name);
+    const result = url ? await comparePictures(page, url, expected) : 'missing';
+    check(`shot ${name}`, result === 'same', result);
+    if (url) {
+      const png = Buffer.from(url.substring(url.indexOf(',') + 1), 'base64');
+      const pixels = png.readUInt32BE(16) * png.readUInt32BE(20);
+      check(`shot ${name} is compressed`, png.length < pixels / 2, `${png.length} bytes`);
+    }
+  }
+}
+
+// The driver's files as a page's play and a native one can agree on: the
+// results rows without their date and time, and the answer record without
+// its time, computer and round, which are the host's and the play folder's
+// own.
+export const untimedResults = (csv) => csv.split(/\r?\n/).filter((line) => line)
+    .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,/, '*,')));
+export const unplacedAnswers = (csv) => csv.split(/\r?\n/).filter((line) => line)
+    .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,[^,]*,[^,]*,/, '*,*,*,')));
+
+// The play folder's files in a page, by lower-case name.
+export function pageFiles(page) {
+  return page.evaluate(() => {
+    const files = {};
+    for (const name of FS.readdir('/player')) {
+      if (name === '.' || name === '..') continue;
+      if (FS.isFile(FS.stat('/player/' + name).mode)) {
+        files[name.toLowerCase()] = FS.readFile('/player/' + name, {encoding: 'utf8'});
+      }
+    }
+    return files;
+  });
 }

@@ -9,23 +9,15 @@
 //   node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {spawnSync} from 'node:child_process';
-import fs from 'node:fs';
-import os from 'node:os';
-import path from 'node:path';
-import {comparePictures, launch, longWait, needWebBuild, open, serve, siteOf}
-    from './browser.mjs';
+import {checkShots, launch, longWait, needNativeGame, needWebBuild, open, pageFiles, printedLines,
+        runNative, serve, siteOf, unplacedAnswers, untimedResults} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
   console.error('usage: node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR');
   process.exit(2);
 }
-const driver = path.resolve(gameDir, 'zungeo');
-if (!fs.existsSync(driver)) {
-  console.error(`No zungeo in ${gameDir}: build the game first (tools/build.sh).`);
-  process.exit(2);
-}
+const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 
 // The landmarks quiz with three questions, each answered a; the certificate
@@ -43,35 +35,15 @@ function check(name, ok, detail) {
   if (!ok) failed = true;
 }
 
-// The results row without its date and time, which are the host's.
-const untimed = (csv) => csv.split(/\r?\n/).filter((line) => line)
-                             .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,/, '*,')));
-// The answer record without its time, computer and round, which are the
-// host's and the play folder's own.
-const answersUnplaced = (csv) => csv.split(/\r?\n/).filter((line) => line)
-    .map((line, i) => (i === 0 ? line : line.replace(/^[^,]*,[^,]*,[^,]*,/, '*,*,*,')));
-const lines = (text) => text.split('\n').map((line) => line.trimEnd()).filter((line) => line);
-
 // The native run, headless on its virtual clock.
-const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-cycle-'));
-const nativePlay = path.join(scratch, 'play');
-const nativeShots = path.join(scratch, 'shots');
-fs.mkdirSync(nativePlay);
-fs.writeFileSync(path.join(scratch, 'keys.txt'), keys);
-const native = spawnSync(driver, ['--headless', '--keys', path.join(scratch, 'keys.txt'), '--dir',
-                                  nativePlay],
-                         {env: {...process.env, ZUN_SHOTS: nativeShots}, encoding: 'utf8',
-                          timeout: 120000});
+const native = runNative(driver, keys);
 if (native.status !== 0) {
-  console.error(`the native run ended with ${native.status ?? native.signal}, not 0 (the ` +
-                `goodbye): ${(native.stderr || '').trim().split('\n').pop()}`);
-  fs.rmSync(scratch, {recursive: true, force: true});
+  console.error(`the native run ended with ${native.status}, not 0 (the goodbye): ` +
+                native.lastError);
+  native.remove();
   process.exit(1);
 }
-const nativeFiles = {};
-for (const name of fs.readdirSync(nativePlay)) {
-  nativeFiles[name.toLowerCase()] = fs.readFileSync(path.join(nativePlay, name), 'utf8');
-}
+const nativeFiles = native.files;
 
 const started = Date.now();
 let server = null;
@@ -110,63 +82,33 @@ try {
         last.lit === 0 && /has ended/.test(last.notice),
         `a ${last.width}x${last.height} picture with ${last.lit} pixels lit, "${last.notice}"`);
 
-  const webShots = await page.evaluate(() => window.zunShots.map((shot) => shot.name));
-  const unexpected = webShots.filter((name) => !shots.includes(name.replace(/\.png$/, '')));
-  check('shots taken', unexpected.length === 0, `unexpected ${unexpected.join(', ')}`);
-  for (const name of shots) {
-    const file = path.join(nativeShots, name + '.png');
-    if (!fs.existsSync(file)) {
-      check(`shot ${name}`, false, 'the native run took no such shot');
-      continue;
-    }
-    const expected = 'data:image/png;base64,' + fs.readFileSync(file).toString('base64');
-    const url = await page.evaluate(
-        (name) => (window.zunShots.find((shot) => shot.name === name + '.png') || {}).url, name);
-    const result = url ? await comparePictures(page, url, expected) : 'missing';
-    check(`shot ${name}`, result === 'same', result);
-    // The browser's own encoder compresses: a plain screen takes a few
-    // kilobytes, where stored pixels would take three bytes each.
-    if (url) {
-      const png = Buffer.from(url.substring(url.indexOf(',') + 1), 'base64');
-      const pixels = png.readUInt32BE(16) * png.readUInt32BE(20);
-      check(`shot ${name} is compressed`, png.length < pixels / 2, `${png.length} bytes`);
-    }
-  }
+  await checkShots(page, native.shots, shots, check);
 
   // The transcript holds the questions drawn, so it also tells whether the
   // random numbers were the native run's.
-  const expectedText = lines(native.stdout);
-  const text = lines(printed.join('\n'));
+  const expectedText = printedLines(native.stdout);
+  const text = printedLines(printed.join('\n'));
   const at = expectedText.findIndex((line, i) => line !== text[i]);
   check('printed text', at < 0 && text.length === expectedText.length,
         at < 0 ? `${text.length} lines, not ${expectedText.length}`
                : `line ${at + 1} is "${text[at] ?? ''}", not "${expectedText[at]}"`);
   check('no errors in the page', complaints.length === 0, complaints.join(' | '));
 
-  const webFiles = await page.evaluate(() => {
-    const files = {};
-    for (const name of FS.readdir('/player')) {
-      if (name === '.' || name === '..') continue;
-      if (FS.isFile(FS.stat('/player/' + name).mode)) {
-        files[name.toLowerCase()] = FS.readFile('/player/' + name, {encoding: 'utf8'});
-      }
-    }
-    return files;
-  });
+  const webFiles = await pageFiles(page);
   const names = (files) => Object.keys(files).sort().join(', ');
   check('play folder', names(webFiles) === names(nativeFiles),
         `holds ${names(webFiles)}, not ${names(nativeFiles)}`);
   for (const name of Object.keys(nativeFiles).sort()) {
     if (!(name in webFiles)) continue;
     if (name === 'results.csv') {
-      const got = untimed(webFiles[name]), want = untimed(nativeFiles[name]);
+      const got = untimedResults(webFiles[name]), want = untimedResults(nativeFiles[name]);
       check('results.csv', got.join('\n') === want.join('\n'),
             `${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
       const when = webFiles[name].split(/\r?\n/)[1] || '';
       check('results.csv time', /^\d{4}-\d\d-\d\dT\d\d:\d\d:\d\d,/.test(when),
             `the row starts "${when.split(',')[0]}"`);
     } else if (name === 'answers.csv') {
-      const got = answersUnplaced(webFiles[name]), want = answersUnplaced(nativeFiles[name]);
+      const got = unplacedAnswers(webFiles[name]), want = unplacedAnswers(nativeFiles[name]);
       check('answers.csv', got.join('\n') === want.join('\n'),
             `${JSON.stringify(got)}, not ${JSON.stringify(want)}`);
       const placed = webFiles[name].split(/\r?\n/)[1] || '';
@@ -186,7 +128,7 @@ try {
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
-  fs.rmSync(scratch, {recursive: true, force: true});
+  native.remove();
 }
 console.log(`the web cycle took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failed ? 1 : 0);

@@ -1,18 +1,27 @@
-// Plays the game in headless Chromium at 768x1024 by touch alone, never a key
-// event: the names, the doorbell, the menu, a typed answer of the states
-// quiz, a landmarks choice, the certificates and the goodbye, checking at
-// each wait the on-screen keys shown (just what the game takes there), that
-// they sit below the picture, and what the game printed on the way.
-//   node tests/web/touch.mjs WEB_DIR
+// Plays the whole game in headless Chromium at 768x1024 by touch alone, never
+// a key event: the names, the doorbell, the states quiz in each of its modes,
+// the landmarks quiz, Terms, Timeline and Your Life, each certificate with
+// its printout questions (no printout, a printout, a printer that is no
+// Epson) and the goodbye. At each wait it checks the on-screen keys shown
+// (just what the game takes there), that they sit below the picture, each
+// large enough to tap, and takes a shot; and it holds the play against the
+// native headless run of the same keys: every shot pixel for pixel, what
+// the game printed, the answer record and the exit status. The page's
+// headless PC plays on its virtual clock and takes the taps where its empty
+// key script ends (?taps), each as the script's next key would arrive, so no
+// check waits on real time.
+//   node tests/web/touch.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {checkShots, launch, needNativeGame, needWebBuild, open, pageFiles, printedLines, runNative,
+        serve, siteOf, unplacedAnswers} from './browser.mjs';
 
-const [webDir, extra] = process.argv.slice(2);
-if (!webDir || extra) {
-  console.error('usage: node tests/web/touch.mjs WEB_DIR');
+const [webDir, gameDir, extra] = process.argv.slice(2);
+if (!webDir || !gameDir || extra) {
+  console.error('usage: node tests/web/touch.mjs WEB_DIR NATIVE_GAME_DIR');
   process.exit(2);
 }
+const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 
 let failed = false;
@@ -21,11 +30,103 @@ function check(name, ok, detail) {
   if (!ok) failed = true;
 }
 
-const letters = 'QWERTYUIOPASDFGHJKLZXCVBNM'.split('').map((c) => c.toLowerCase());
-// Real time: the title and the garage take seconds, a busy machine many times as long.
-const waitMs = Number(process.env.ZUN_TOUCH_WAIT_MS) || longWait;
-const sorted = (keys) => [...keys].sort().join(' ');
+// The keys each wait shows, as the keys they type.
+const letters = 'qwertyuiopasdfghjklzxcvbnm'.split('');
+const digits = '0123456789'.split('');
+const name = [...letters, 'Enter', 'Backspace'];
+const answer = ['Enter', 'Backspace', 'Escape'];
+const free = [...letters, ...digits, ' ', '\'', '-', '.', '/', ':', ...answer];
+const words = [...letters, ' ', ...answer];  // Your Life's neighbours
+const yesNo = ['y', 'n', ...answer];
+const menu = ['ArrowUp', 'ArrowDown', 'Enter'];
+const space = [' ', 'Escape'];
+const enter = ['Enter'];
 
+// The play: at each wait its name, the kind of wait, the keys shown and the
+// keys tapped there.
+const steps = [];
+const wait = (what, kind, shown, ...taps) => steps.push({what, kind, shown, taps});
+const certificate = (...printout) => {
+  wait('certificate', 'any_key', enter, 'Enter');
+  wait('printout?', 'choice', ['y', 'n'], printout[0]);
+  if (printout[0] === 'n') return;
+  wait('an Epson printer?', 'choice', ['y', 'n'], printout[1]);
+  wait(printout[1] === 'y' ? 'printer ready?' : 'no Epson', 'any_key', enter, 'Enter');
+};
+const item = (number) => wait('menu', 'menu', menu, ...Array(number).fill('ArrowDown'), 'Enter');
+
+wait('first name', 'typing', name, 'a', 'n', 'n', 'Enter');
+wait('last name', 'typing', name, 'l', 'e', 'e', 'Enter');
+wait('doorbell', 'any_key', enter, 'Enter');
+// The states quiz by name, with its instructions.
+item(1);
+wait('states: instructions?', 'typing', yesNo, 'y', 'Enter');
+for (const n of [1, 2, 3]) wait(`states: instructions ${n}`, 'choice', space, ' ');
+wait('states: the mode', 'typing', ['1', '2', '3', ...answer], '1', 'Enter');
+wait('states by name: an answer', 'typing', free, 'o', 'h', 'i', 'o', 'Enter');
+wait('states by name: the next', 'typing', free, 'Escape');
+wait('states: its end', 'choice', enter, 'Enter');
+certificate('n');
+// By capital, printed.
+item(1);
+wait('states: instructions?', 'typing', yesNo, 'n', 'Enter');
+wait('states: the mode', 'typing', ['1', '2', '3', ...answer], '2', 'Enter');
+wait('states by capital: an answer', 'typing', free, 'x', 'Enter');
+wait('states by capital: the next', 'typing', free, 'Escape');
+wait('states: its end', 'choice', enter, 'Enter');
+certificate('y', 'y');
+// By abbreviation, and a printer that is no Epson.
+item(1);
+wait('states: instructions?', 'typing', yesNo, 'n', 'Enter');
+wait('states: the mode', 'typing', ['1', '2', '3', ...answer], '3', 'Enter');
+wait('states by abbreviation: an answer', 'typing', free, 'x', 'x', 'Enter');
+wait('states by abbreviation: the next', 'typing', free, 'Escape');
+wait('states: its end', 'choice', enter, 'Enter');
+certificate('y', 'n');
+item(2);
+wait('landmarks: how many', 'typing', [...digits, ...answer], '3', 'Enter');
+for (const n of [1, 2, 3]) wait(`landmarks: question ${n}`, 'choice', ['a', 'b', 'c', 'Escape'], 'a');
+certificate('n');
+item(0);
+wait('Terms: its start', 'choice', space, ' ');
+wait('Terms: a word', 'choice', ['a', 'b', 'c', 'Escape'], 'b');
+wait('Terms: the next word', 'choice', ['a', 'b', 'c', 'Escape'], 'Escape');
+certificate('n');
+item(3);
+wait('Timeline: its start', 'choice', space, ' ');
+wait('Timeline: a state', 'choice', ['a', 'b', 'Escape'], 'a');
+wait('Timeline: the next state', 'choice', ['a', 'b', 'Escape'], 'Escape');
+wait('Timeline: its end', 'choice', ['Enter', 'Escape'], 'Enter');
+certificate('n');
+item(4);
+// The state typed on the device's own keyboard, which types no key events.
+wait('Your Life: the state', 'typing', free, {device: 'ohio'}, 'Enter');
+wait('Your Life: a neighbour', 'typing', words, 'i', 'n', 'd', 'i', 'a', 'n', 'a', 'Enter');
+wait('Your Life: the next neighbour', 'typing', words, 'Enter');
+wait('Your Life: its end', 'choice', ['Enter', 'Escape'], 'Enter');
+certificate('n');
+wait('menu: the goodbye', 'menu', menu, 'ArrowUp', 'Enter');
+
+// The same keys as a key script, a shot at each wait.
+const named = {Enter: '{enter}', Escape: '{esc}', Backspace: '{bs}', ' ': '{space}',
+               ArrowUp: '{up}', ArrowDown: '{down}'};
+const shotName = (i) => `wait${String(i + 1).padStart(2, '0')}`;
+const keys = steps.map((step, i) => `{shot ${shotName(i)}}` +
+                                    step.taps.map((key) => key.device || named[key] || key)
+                                        .join('')).join('');
+const native = runNative(driver, keys);
+if (native.status !== 0) {
+  console.error(`the native run ended with ${native.status}, not 0 (the goodbye): ` +
+                native.lastError);
+  native.remove();
+  process.exit(1);
+}
+
+const sorted = (keys) => [...keys].sort().join(' ');
+// On the virtual clock each wait comes a moment after the keys before it
+// (the whole play takes seconds): one that has not come in a minute never
+// will.
+const waitMs = Number(process.env.ZUN_TOUCH_WAIT_MS) || 60000;
 const started = Date.now();
 let server = null;
 let browser = null;
@@ -48,106 +149,106 @@ try {
       window.addEventListener(name, () => { ++window.zunKeyEvents; }, true);
     }
   });
-  await open(page, `${server.url}?mute`);
+  await open(page, `${server.url}?headless&taps`);
   check('the page is laid out at the tablet\'s width',
         await page.evaluate(() => window.innerWidth) === 768, 'another width');
 
-  // What the game printed at some waits, checked in order once it has ended
-  // (the game's transcript gives a line once the cursor leaves it).
-  const screens = [];
   let seen = 0;  // the declarations of waits before the one played now
-  // Waits for the next wait of this kind whose keys are drawn, and checks
-  // that the keys shown are exactly `keys` (as the keys they type).
-  async function reach(name, kind, keys, printedText) {
-    await page.waitForFunction((seen, kind) => {
+  // Waits until the game, past the last wait, waits for the page's keys with
+  // the keys of its wait drawn, and checks that wait and the keys shown. The
+  // game looks at the keyboard only where it declares a wait, so a wait of
+  // another kind is one the play did not foresee: the play ends there.
+  async function reach(i, {what, kind, shown}) {
+    const label = `${shotName(i)} ${what}`;
+    await page.waitForFunction((seen) => {
       const holder = document.getElementById('touch');
-      return typeof zunTouch !== 'undefined' && zunTouch.waits > seen &&
-             zunTouch.expected.kind === kind && holder.dataset.wait === String(zunTouch.waits);
-    }, {timeout: waitMs}, seen, kind);
+      return typeof zunTouch !== 'undefined' && zunTouch.waits > seen && zunWeb.waitingForTaps &&
+             holder.dataset.wait === String(zunTouch.waits);
+    }, {timeout: waitMs}, seen).catch((e) => {
+      throw new Error(`${label}: the wait never came (${e.message})`);
+    });
+    const waiting = await page.evaluate(() => zunTouch.expected.kind);
+    if (waiting !== kind) throw new Error(`${label}: a wait for ${waiting}, not ${kind}`);
     const state = await page.evaluate(() => {
       const holder = document.getElementById('touch');
-      const keys = [...holder.querySelectorAll('button')].map((b) => b.dataset.key);
+      const buttons = [...holder.querySelectorAll('button')];
       const screen = document.getElementById('screen').getBoundingClientRect();
       const below = holder.getBoundingClientRect();
-      return {keys, waits: zunTouch.waits, hidden: holder.hidden,
-              above: screen.bottom <= below.top + 0.5 && screen.height > 0,
-              smallest: Math.min(...[...holder.querySelectorAll('button')].map((b) => {
+      const device = document.getElementById('touch-device');
+      return {keys: buttons.map((b) => b.dataset.key), waits: zunTouch.waits,
+              device: !!device && device.offsetParent !== null,
+              hidden: holder.hidden, above: screen.bottom <= below.top + 0.5 && screen.height > 0,
+              smallest: Math.min(...buttons.map((b) => {
                 const box = b.getBoundingClientRect();
                 return Math.min(box.width, box.height);
               }))};
     });
     seen = state.waits;
-    check(`${name}: the keys shown`, !state.hidden && sorted(state.keys) === sorted(keys),
-          `${state.keys.join(' ')}, not ${keys.join(' ')}`);
-    check(`${name}: below the picture, each large enough to tap`,
+    check(`${label}: the keys shown`, !state.hidden && sorted(state.keys) === sorted(shown),
+          `${state.keys.join(' ')}, not ${shown.join(' ')}`);
+    // The field for the device's keyboard comes with the on-screen keyboard.
+    const keyboard = kind === 'typing' && shown.filter((key) => key.length === 1).length > 6;
+    check(`${label}: the device's keyboard ${keyboard ? 'offered' : 'not offered'}`,
+          state.device === keyboard, `shown ${state.device}`);
+    check(`${label}: below the picture, each large enough to tap`,
           state.above && state.smallest >= 40, `above ${state.above}, smallest ${state.smallest}`);
-    if (printedText) screens.push({name, printedText});
   }
-  async function tap(...keys) {
-    for (const key of keys) {
-      const box = await page.evaluate((key) => {
-        const b = [...document.querySelectorAll('#touch button')].find((b) => b.dataset.key === key);
-        if (!b) return null;
-        const r = b.getBoundingClientRect();
-        return {x: r.left + r.width / 2, y: r.top + r.height / 2};
-      }, key);
-      if (!box) throw new Error(`no on-screen key ${JSON.stringify(key)} to tap`);
-      await page.touchscreen.tap(box.x, box.y);
-    }
+  // Taps the on-screen key that types key; between waits there are none.
+  // The page lays itself out again when a printout's picture has come, so
+  // a wait's first key is looked for after the next frame; each must be
+  // where nothing covers it.
+  async function tap(key, first) {
+    const box = await page.evaluate(async (key, first) => {
+      if (first) await new Promise((resolve) => requestAnimationFrame(resolve));
+      const b = [...document.querySelectorAll('#touch button')].find((b) => b.dataset.key === key);
+      if (!b) return null;
+      const r = b.getBoundingClientRect();
+      const x = r.left + r.width / 2, y = r.top + r.height / 2;
+      return {x, y, open: b.contains(document.elementFromPoint(x, y))};
+    }, key, first);
+    if (!box) throw new Error(`no on-screen key ${JSON.stringify(key)} to tap`);
+    if (!box.open) throw new Error(`the on-screen key ${JSON.stringify(key)} is covered`);
+    await page.touchscreen.tap(box.x, box.y);
   }
 
-  const typed = ['Enter', 'Backspace'];
-  const answer = [...typed, 'Escape'];
-  const menu = ['ArrowUp', 'ArrowDown', 'Enter'];
-  await reach('first name', 'typing', [...letters, ...typed]);
-  // A key is tapped only while its wait is on: between waits there are none.
-  await tap('a', 'n', 'n', 'Enter');
-  await reach('last name', 'typing', [...letters, ...typed]);
-  await tap('l', 'e', 'e', 'Enter');
-  await reach('doorbell', 'any_key', ['Enter'], 'Press a Key To Ring Doorbell');
-  await tap('Enter');
-  await reach('menu', 'menu', menu);
-  await tap('ArrowDown', 'Enter');
-  await reach('states quiz: instructions?', 'typing', ['y', 'n', ...answer],
-              'Do you want instructions (Y/N)?');
-  await tap('n', 'Enter');
-  await reach('states quiz: the mode', 'typing', ['1', '2', '3', ...answer], 'Your choice? (1-3)');
-  await tap('3', 'Enter');
-  const free = [...letters, ...'0123456789'.split(''), ' ', '\'', '-', '.', '/', ':', ...answer];
-  await reach('states quiz: a typed answer', 'typing', free);
-  await tap('x', 'x', 'Enter');
-  await reach('states quiz: the next question', 'typing', free, 'Better luck');
-  await tap('Escape');
-  await reach('states quiz: its end', 'choice', ['Enter']);
-  await tap('Enter');
-  await reach('certificate', 'any_key', ['Enter']);
-  await tap('Enter');
-  await reach('printout?', 'choice', ['y', 'n'], 'Would You Like A Printout');
-  await tap('n');
-  await reach('menu again', 'menu', menu);
-  await tap('ArrowDown', 'ArrowDown', 'Enter');
-  await reach('landmarks: how many', 'typing', [...'0123456789'.split(''), ...answer],
-              'Landmarks & Cities');
-  await tap('3', 'Enter');
-  await reach('landmarks: a question', 'choice', ['a', 'b', 'c', 'Escape']);
-  await tap('a');
-  await reach('landmarks: the next question', 'choice', ['a', 'b', 'c', 'Escape']);
-  await tap('Escape');
-  await reach('certificate again', 'any_key', ['Enter']);
-  await tap('Enter');
-  await reach('printout? again', 'choice', ['y', 'n']);
-  await tap('n');
-  await reach('menu at the end', 'menu', menu);
-  await tap('ArrowUp', 'Enter');
-  await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: longWait});
-  const status = await page.evaluate(() => window.zunExitStatus);
-  check('the goodbye ends the game', status === 0, `status ${status}`);
-  let from = 0;
-  for (const {name, printedText} of screens) {
-    const at = printed.findIndex((line, i) => i >= from && line.includes(printedText));
-    check(`${name}: the screen reached`, at >= 0, `nothing printed "${printedText}" after line ${from}`);
-    if (at >= 0) from = at;
+  // Types text with the device's keyboard, as a tablet's does: a tap on the
+  // field opens it, and the text comes without key events.
+  async function typeOnDevice(text) {
+    const box = await page.evaluate(() => {
+      const r = document.getElementById('touch-device').getBoundingClientRect();
+      return {x: r.left + r.width / 2, y: r.top + r.height / 2};
+    });
+    await page.touchscreen.tap(box.x, box.y);
+    await page.keyboard.sendCharacter(text);
+    const left = await page.evaluate(() => document.getElementById('touch-device').value);
+    check('the device\'s keyboard leaves nothing in its field', left === '', JSON.stringify(left));
   }
+
+  for (const [i, step] of steps.entries()) {
+    await reach(i, step);
+    await page.evaluate((name) => zunWeb.addScript(`{shot ${name}}`), shotName(i));
+    for (const [k, key] of step.taps.entries()) {
+      if (key.device) await typeOnDevice(key.device);
+      else await tap(key, k === 0);
+    }
+  }
+  await page.waitForFunction(() => window.zunExitStatus !== undefined, {timeout: waitMs});
+  const status = await page.evaluate(() => window.zunExitStatus);
+  check('the goodbye ends the game', status === native.status, `status ${status}`);
+
+  await checkShots(page, native.shots, steps.map((step, i) => shotName(i)), check);
+  // The printout's file is the host's own: a page keeps a picture of it.
+  const unfiled = (line) => line.replace(/(the printed certificate is in ).*/, '$1...');
+  const expectedText = printedLines(native.stdout).map(unfiled);
+  const text = printedLines(printed.join('\n')).map(unfiled);
+  const at = expectedText.findIndex((line, i) => line !== text[i]);
+  check('printed text', at < 0 && text.length === expectedText.length,
+        at < 0 ? `${text.length} lines, not ${expectedText.length}`
+               : `line ${at + 1} is "${text[at] ?? ''}", not "${expectedText[at]}"`);
+  const answers = (await pageFiles(page))['answers.csv'] || '';
+  const want = unplacedAnswers(native.files['answers.csv'] || '');
+  check('the answers recorded', unplacedAnswers(answers).join('\n') === want.join('\n') &&
+        want.length > 1, `${JSON.stringify(unplacedAnswers(answers))}, not ${JSON.stringify(want)}`);
   const keyEvents = await page.evaluate(() => window.zunKeyEvents);
   check('no key event ever', keyEvents === 0, `${keyEvents} key events`);
   check('no errors in the page', complaints.length === 0, complaints.join(' | '));
@@ -163,6 +264,7 @@ try {
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
+  native.remove();
 }
 console.log(`the touch play took ${((Date.now() - started) / 1000).toFixed(1)} s`);
 process.exit(failed ? 1 : 0);
