@@ -606,37 +606,59 @@ zunWeb.offerSettings = function (names, colours, mute, volume) {
   if (Module['showSettings']) Module['showSettings'](names, {colours: colours, mute: mute, volume: volume});
 };
 
-// A canvas as a PNG file, by the browser's own encoder: toDataURL, which
-// unlike toBlob has the file written before the program goes on. Its bytes,
-// or null when the browser gives no PNG.
-zunWeb.writeCanvasPng = function (canvas, path) {
+// A canvas as a PNG file's bytes, by the browser's own encoder: toDataURL,
+// which unlike toBlob has them before the program goes on; null when the
+// browser gives no PNG.
+zunWeb.canvasPng = function (canvas) {
   var url = canvas.toDataURL('image/png');
   var prefix = 'data:image/png;base64,';
   if (url.indexOf(prefix) !== 0) return null;
-  var bytes = zunWeb.textToBytes(atob(url.substring(prefix.length)));
-  FS.writeFile(path, bytes);
+  return zunWeb.textToBytes(atob(url.substring(prefix.length)));
+};
+
+// The same written as a file; its bytes, or null.
+zunWeb.writeCanvasPng = function (canvas, path) {
+  var bytes = zunWeb.canvasPng(canvas);
+  if (bytes) FS.writeFile(path, bytes);
   return bytes;
 };
 
-// The PC's pixels (0xRRGGBB words, row by row) as a PNG file, for the
-// screenshots; false when there is no page to encode it or it cannot be
-// written.
-zunWeb.writePng = function (path, pixels, width, height) {
-  if (typeof document === 'undefined') return false;
+// Pixels (0xAARRGGBB words, `stride` of them from one row's start to the
+// next; opaque unless withAlpha) as a PNG file's bytes, by the browser's
+// encoder; null when there is no page to encode it.
+zunWeb.encodePng = function (pixels, width, height, stride, withAlpha) {
+  if (typeof document === 'undefined') return null;
   try {
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
     var context = canvas.getContext('2d');
     var image = context.createImageData(width, height);
-    for (var i = 0; i < pixels.length; ++i) {
-      image.data[4 * i] = pixels[i] >>> 16 & 255;
-      image.data[4 * i + 1] = pixels[i] >>> 8 & 255;
-      image.data[4 * i + 2] = pixels[i] & 255;
-      image.data[4 * i + 3] = 255;
+    for (var y = 0; y < height; ++y) {
+      for (var x = 0; x < width; ++x) {
+        var pixel = pixels[y * stride + x], i = 4 * (y * width + x);
+        image.data[i] = pixel >>> 16 & 255;
+        image.data[i + 1] = pixel >>> 8 & 255;
+        image.data[i + 2] = pixel & 255;
+        image.data[i + 3] = withAlpha ? pixel >>> 24 : 255;
+      }
     }
     context.putImageData(image, 0, 0);
-    return zunWeb.writeCanvasPng(canvas, path) !== null;
+    return zunWeb.canvasPng(canvas);
+  } catch (e) {
+    return null;
+  }
+};
+
+// The PC's pixels (0xRRGGBB words, row by row) as a PNG file, for the
+// screenshots; false when there is no page to encode it or it cannot be
+// written.
+zunWeb.writePng = function (path, pixels, width, height) {
+  var bytes = zunWeb.encodePng(pixels, width, height, width, false);
+  if (!bytes) return false;
+  try {
+    FS.writeFile(path, bytes);
+    return true;
   } catch (e) {
     return false;
   }
