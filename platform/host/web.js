@@ -20,6 +20,10 @@ var zunWeb = {
   records: {},
   removed: {},  // the modification time (ms) of each file this tab removed, by path
   merging: false,  // what another tab saved is being copied in: no change to save
+  // The storage's mark of its last clear when this tab loaded (null: never
+  // cleared), kept under a key no path can be.
+  cleared: null,
+  clearKey: ['cleared'],
   firstFrameMs: 0,  // on the page's clock, for measuring the load
   // The player's choices in the page: the colour set's name, mute, volume
   // and the largest picture, which is the page's own (null: not chosen).
@@ -364,13 +368,51 @@ zunWeb.transact = function (mode, work, done) {
 // Copies what the storage holds into the play folder, folders first.
 zunWeb.load = function (done) {
   zunWeb.transact('readonly', function (store, step) {
+    store.get(zunWeb.clearKey).onsuccess = step(function (got) {
+      zunWeb.cleared = zunWeb.clearMark(got.target.result);
+    });
     store.openCursor().onsuccess = step(function (event) {
       var cursor = event.target.result;
       if (!cursor) return;
-      zunWeb.copyIn(cursor.primaryKey, cursor.value);
+      if (typeof cursor.primaryKey === 'string') zunWeb.copyIn(cursor.primaryKey, cursor.value);
       cursor.continue();
     });
   }, done);
+};
+
+zunWeb.clearMark = function (entry) {
+  return entry && typeof entry.cleared === 'string' ? entry.cleared : null;
+};
+
+// Removes the play folder's every file from the page's storage and marks it
+// cleared, in one transaction; this tab saves nothing after it, and a tab
+// that loaded before it saves nothing it had (push), so that no name or
+// record comes back from a tab's memory. choices: [page-clear-results]
+zunWeb.clearStorage = function (done) {
+  if (!zunWeb.storage) return done(null);
+  zunWeb.storage = false;
+  var mark = Date.now() + '-' + Math.random().toString(36).slice(2);
+  zunWeb.transact('readwrite', function (store, step) {
+    store.openCursor().onsuccess = step(function (event) {
+      var cursor = event.target.result;
+      if (cursor) {
+        cursor.delete();
+        cursor.continue();
+        return;
+      }
+      store.put({cleared: mark}, zunWeb.clearKey);
+    });
+  }, function (error) {
+    if (error) zunWeb.storage = true;  // nothing was removed: this tab saves on
+    done(error);
+  });
+};
+
+// Another tab cleared the storage since this one loaded: this tab saves no
+// more, and the page is told so (it starts again from the storage).
+zunWeb.clearedElsewhere = function () {
+  zunWeb.storage = false;
+  if (Module['storageCleared']) Module['storageCleared']();
 };
 
 zunWeb.copyIn = function (path, entry) {
@@ -386,9 +428,11 @@ zunWeb.copyIn = function (path, entry) {
 // saved are copied in, and kept, unless this tab removed them; the files at
 // the top of the folder (the programs' hand-off) are this tab's, as a set,
 // so the names a reload during an activity resumes with are the ones of the
-// tab that was in it.
+// tab that was in it. Nothing is saved once another tab has cleared the
+// storage since this one loaded.
 zunWeb.push = function (done) {
-  zunWeb.transact('readwrite', function (store, step) {
+  var cleared = false;
+  var merge = function (store, step) {
     var stored = {};  // modification time by path
     store.index('timestamp').openKeyCursor().onsuccess = step(function (event) {
       var cursor = event.target.result;
@@ -435,7 +479,16 @@ zunWeb.push = function (done) {
         });
       });
     });
-  }, done);
+  };
+  zunWeb.transact('readwrite', function (store, step) {
+    store.get(zunWeb.clearKey).onsuccess = step(function (got) {
+      cleared = zunWeb.clearMark(got.target.result) !== zunWeb.cleared;
+      if (!cleared) merge(store, step);
+    });
+  }, function (error) {
+    if (!error && cleared) zunWeb.clearedElsewhere();
+    done(error);
+  });
 };
 
 // A record's stored lines with this tab's new ones after them, in this
