@@ -162,6 +162,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE int zun_web_report() {
   for (std::string file; std::getline(lines, file);) {
     if (!file.empty()) options.report_files.push_back(file);
   }
-  return driver::run_report(options, g_web_game, g_web_play);
+  try {
+    return driver::run_report(options, g_web_game, g_web_play);
+  } catch (const std::exception& failure) {
+    // Out of memory, say: the game plays on.
+    std::fprintf(stderr, "zungeo: no report: %s\n", failure.what());
+    return driver::kStatusStopped;
+  }
 }
 #endif
