@@ -59,7 +59,6 @@ std::string escaped(const std::string& text) {
   return out;
 }
 
-#ifndef __EMSCRIPTEN__
 std::string base64(const std::string& bytes) {
   static constexpr char kDigits[] =
       "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
@@ -76,16 +75,10 @@ std::string base64(const std::string& bytes) {
   }
   return out;
 }
-#endif
 
-// The picture as a data: URL, or empty where the build has no PNG encoder.
+// The picture as a data: URL, by the build's PNG encoder; empty when it
+// could not be made.
 std::string png_url(const std::vector<uint32_t>& pixels, int width, int height) {
-#ifdef __EMSCRIPTEN__
-  (void)pixels;
-  (void)width;
-  (void)height;
-  return "";
-#else
   std::vector<uint32_t> opaque(pixels.size());
   std::transform(pixels.begin(), pixels.end(), opaque.begin(),
                  [](uint32_t p) { return p | 0xFF000000u; });
@@ -100,7 +93,6 @@ std::string png_url(const std::vector<uint32_t>& pixels, int width, int height) 
     return true;
   });
   return made ? "data:image/png;base64," + base64(bytes) : "";
-#endif
 }
 
 std::string tally_text(const Tally& tally) {
@@ -162,7 +154,7 @@ std::string map_figure(const std::string& game, const std::vector<Tally>& states
   if (!draw_report_map(game, states, map, error))
     return "<p class=\"note\">No map: " + escaped(error) + "</p>";
   const std::string url = png_url(map.pixels, map.width, map.height);
-  if (url.empty()) return "<p class=\"note\">No map in this build.</p>";
+  if (url.empty()) return "<p class=\"note\">No map: its picture could not be made.</p>";
   return "<img class=\"map\" src=\"" + url + "\" width=\"" + std::to_string(map.width) +
          "\" height=\"" + std::to_string(map.height) + "\" alt=\"Map of the states " +
          escaped(whose) + " named, each coloured by how often they were right\">";

@@ -3,6 +3,13 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <string>
+
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+
+#include <sstream>
+#endif
 
 #include "driver/driver.h"
 
@@ -11,6 +18,21 @@ namespace {
 #ifdef __EMSCRIPTEN__
 // The page keeps the printouts in its own storage and shows them itself.
 constexpr bool kDesktopPictures = false;
+
+// The folders of the page's game, for the page's Results.
+std::string g_web_game, g_web_play;
+
+// What the page asks of a report (Module.resultsRequest): the folder it is
+// written into, then each record it covers, a line each; null for no request.
+EM_JS(char*, web_report_request, (), {
+  var request = Module['resultsRequest'];
+  if (!request) return 0;
+  var text = [request.out].concat(request.files).join('\n');
+  var size = lengthBytesUTF8(text) + 1;
+  var at = _malloc(size);
+  if (at) stringToUTF8(text, at, size);
+  return at;
+});
 #else
 constexpr bool kDesktopPictures = true;
 #endif
@@ -73,6 +95,10 @@ int run_zungeo(int argc, char** argv) {
     std::fprintf(stderr, "zungeo: %s\n", error.c_str());
     return kStatusStopped;
   }
+#ifdef __EMSCRIPTEN__
+  g_web_game = game;
+  g_web_play = play;
+#endif
   if (options.results) return print_results((std::filesystem::path(play) / kResultsFile).string());
   if (options.report) return run_report(options, game, play);
 
@@ -115,3 +141,33 @@ int run_zungeo(int argc, char** argv) {
     return kStatusStopped;
   }
 }
+
+#ifdef __EMSCRIPTEN__
+// The page's Results: the report the page asked for, as zungeo --report
+// writes it, with the game's own code. The page calls it from its own turn,
+// which comes only while the game rests at a halt, where no file of the game
+// is half written (choices: [page-results-in-game]). The report's status.
+extern "C" EMSCRIPTEN_KEEPALIVE int zun_web_report() {
+  char* request = web_report_request();
+  if (request == nullptr || g_web_play.empty()) {
+    std::free(request);
+    std::fprintf(stderr, "zungeo: no report: the game has not started\n");
+    return driver::kStatusStopped;
+  }
+  std::istringstream lines{std::string(request)};
+  std::free(request);
+  driver::Options options;
+  options.report = true;
+  std::getline(lines, options.out_dir);
+  for (std::string file; std::getline(lines, file);) {
+    if (!file.empty()) options.report_files.push_back(file);
+  }
+  try {
+    return driver::run_report(options, g_web_game, g_web_play);
+  } catch (const std::exception& failure) {
+    // Out of memory, say: the game plays on.
+    std::fprintf(stderr, "zungeo: no report: %s\n", failure.what());
+    return driver::kStatusStopped;
+  }
+}
+#endif

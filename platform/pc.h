@@ -352,7 +352,6 @@ bool finish_whole_file(WholeFile& file);
 void abandon_whole_file(WholeFile& file);
 bool save_whole_file(const std::string& path, const std::string& bytes);
 
-#ifndef __EMSCRIPTEN__
 // A picture for a PNG file: rows of 0xAARRGGBB pixels, `stride` pixels from
 // one row's start to the next; the alpha byte is written only with_alpha.
 // A background (0xRRGGBB) is the colour the file asks a viewer to show
@@ -367,9 +366,11 @@ struct PngPicture {
 };
 // Takes the next bytes of a file; false when they cannot be written.
 using PngSink = std::function<bool(const void* bytes, std::size_t count)>;
-// The one PNG encoder: hands the file's bytes to `write` as they come. False
-// when the picture is empty or a write fails.
+// The one PNG encoder of the build (libpng natively, the browser's own in a
+// page; choices: [web-shot-png]): hands the file's bytes to `write` as they
+// come. False when the picture is empty, cannot be encoded or a write fails.
 bool encode_png(const PngPicture& picture, const PngSink& write);
+#ifndef __EMSCRIPTEN__
 // Writes the picture into a file begun with begin_whole_file; the caller
 // finishes or abandons it.
 bool write_png(WholeFile& file, const PngPicture& picture);

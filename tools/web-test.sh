@@ -2,11 +2,11 @@
 # Builds the game for the web and plays it in headless Chromium: a whole cycle
 # held against the native headless run's, the page's storage, its printout
 # panel and controls, where it puts the picture, its use from the keyboard
-# alone, its folder to host: offline starts and updates, its package for
-# learning platforms played in one, and play by touch alone with the
-# on-screen keys. Installs what is missing: Debian's chromium, npm,
-# puppeteer-core and scorm-again (into the web build's node/ folder);
-# tools/web-build.sh installs emscripten, and the native tree is
+# alone, the teacher's results view, its folder to host: offline starts and
+# updates, its package for learning platforms played in one, and play by
+# touch alone with the on-screen keys. Installs what is missing: Debian's
+# chromium, npm, puppeteer-core and scorm-again (into the web build's node/
+# folder); tools/web-build.sh installs emscripten, and the native tree is
 # built when it lacks the driver.
 #   tools/web-test.sh [WEB_DIR [NATIVE_TREE]]    (build/web and build unless given)
 set -euo pipefail
@@ -57,6 +57,7 @@ node "$top/tests/web/storage.mjs" "$web" || status=1
 node "$top/tests/web/page.mjs" "$web" || status=1
 node "$top/tests/web/layout.mjs" "$web" || status=1
 node "$top/tests/web/keyboard.mjs" "$web" || status=1
+node "$top/tests/web/results.mjs" "$web" "$native/game" || status=1
 node "$top/tests/web/offline.mjs" "$web" || status=1
 node "$top/tests/web/scorm.mjs" "$web" "$native/game" || status=1
 if [ $status -ne 0 ]; then

@@ -129,24 +129,30 @@ function letGo(event) {
 var controlsKey = 'F2';
 
 function inPage(element) {
-  return !!element && !!element.closest && !!element.closest('#bar, #printout');
+  return !!element && !!element.closest && !!element.closest('#bar, #printout, #results');
 }
 
-function backToGame() { byId('screen').focus(); }
+// The results view (results.js) covers the game, so it closes as the game
+// takes the keyboard back.
+function backToGame() {
+  if (typeof zunResults !== 'undefined' && zunResults.isOpen()) zunResults.close();
+  byId('screen').focus();
+}
 
 function firstControl(holder) {
   return holder.querySelector('select:enabled, input:enabled, button:enabled:not([hidden])');
 }
 
-window.addEventListener('keydown', function (event) {
+// The report frame of the results view (results.js) gets the same keys.
+function pageKey(event) {
   var at = document.activeElement;
   if (event.code === controlsKey && !event.ctrlKey && !event.altKey && !event.metaKey) {
     event.preventDefault();
     event.stopPropagation();
     usingKeyboard = true;
-    var panel = byId('printout');
+    var panel = byId('results').hidden ? byId('printout') : byId('results');
     var inBar = at && at.closest && at.closest('#bar');
-    var inPanel = at && at.closest && at.closest('#printout');
+    var inPanel = at && at.closest && at.closest('#printout, #results');
     if (!inBar && !inPanel) {
       (firstControl(byId('controls')) || byId('screen')).focus();
     } else if (inBar && !panel.hidden) {
@@ -163,7 +169,8 @@ window.addEventListener('keydown', function (event) {
     event.preventDefault();
     backToGame();
   }
-}, true);
+}
+window.addEventListener('keydown', pageKey, true);
 
 (function () {
   ['colours', 'mute', 'volume', 'fill'].forEach(function (id) { byId(id).disabled = true; });

@@ -9,6 +9,7 @@
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <vector>
 
 #include "platform/host/backend.h"
@@ -27,7 +28,36 @@ EM_JS(int, web_write_png, (const char* path, const uint32_t* pixels, int width, 
   return zunWeb.writePng(UTF8ToString(path), words, width, height) ? 1 : 0;
 });
 
+// The file's bytes in memory the caller frees, or null when the page has no
+// encoder or gives no PNG.
+EM_JS(uint8_t*, web_encode_png,
+      (const uint32_t* pixels, int stride, int width, int height, int with_alpha, int* size), {
+        if (typeof zunWeb == "undefined" || !zunWeb.encodePng) return 0;
+        var words = HEAPU32.subarray(pixels >> 2, (pixels >> 2) + stride * (height - 1) + width);
+        var bytes = zunWeb.encodePng(words, width, height, stride, !!with_alpha);
+        if (!bytes) return 0;
+        var at = _malloc(bytes.length);
+        if (!at) return 0;
+        HEAPU8.set(bytes, at);
+        HEAP32[size >> 2] = bytes.length;
+        return at;
+      });
+
 }  // namespace
+
+bool encode_png(const PngPicture& picture, const PngSink& write) {
+  if (picture.width <= 0 || picture.height <= 0 || picture.pixels == nullptr ||
+      picture.stride < static_cast<std::size_t>(picture.width)) {
+    return false;
+  }
+  int size = 0;
+  uint8_t* bytes = web_encode_png(picture.pixels, static_cast<int>(picture.stride), picture.width,
+                                  picture.height, picture.with_alpha ? 1 : 0, &size);
+  if (bytes == nullptr) return false;
+  const bool written = write(bytes, static_cast<std::size_t>(size));
+  std::free(bytes);
+  return written;
+}
 
 bool write_png(const std::string& path, const Frame& frame) {
   if (frame.width <= 0 || frame.height <= 0 ||

@@ -20,6 +20,10 @@ var zunWeb = {
   records: {},
   removed: {},  // the modification time (ms) of each file this tab removed, by path
   merging: false,  // what another tab saved is being copied in: no change to save
+  // The storage's mark of its last clear when this tab loaded (null: never
+  // cleared), kept under a key no path can be.
+  cleared: null,
+  clearKey: ['cleared'],
   firstFrameMs: 0,  // on the page's clock, for measuring the load
   // The player's choices in the page: the colour set's name, mute, volume
   // and the largest picture, which is the page's own (null: not chosen).
@@ -375,13 +379,51 @@ zunWeb.transact = function (mode, work, done) {
 // Copies what the storage holds into the play folder, folders first.
 zunWeb.load = function (done) {
   zunWeb.transact('readonly', function (store, step) {
+    store.get(zunWeb.clearKey).onsuccess = step(function (got) {
+      zunWeb.cleared = zunWeb.clearMark(got.target.result);
+    });
     store.openCursor().onsuccess = step(function (event) {
       var cursor = event.target.result;
       if (!cursor) return;
-      zunWeb.copyIn(cursor.primaryKey, cursor.value);
+      if (typeof cursor.primaryKey === 'string') zunWeb.copyIn(cursor.primaryKey, cursor.value);
       cursor.continue();
     });
   }, done);
+};
+
+zunWeb.clearMark = function (entry) {
+  return entry && typeof entry.cleared === 'string' ? entry.cleared : null;
+};
+
+// Removes the play folder's every file from the page's storage and marks it
+// cleared, in one transaction; this tab saves nothing after it, and a tab
+// that loaded before it saves nothing it had (push), so that no name or
+// record comes back from a tab's memory. choices: [page-clear-results]
+zunWeb.clearStorage = function (done) {
+  if (!zunWeb.storage) return done(null);
+  zunWeb.storage = false;
+  var mark = Date.now() + '-' + Math.random().toString(36).slice(2);
+  zunWeb.transact('readwrite', function (store, step) {
+    store.openCursor().onsuccess = step(function (event) {
+      var cursor = event.target.result;
+      if (cursor) {
+        cursor.delete();
+        cursor.continue();
+        return;
+      }
+      store.put({cleared: mark}, zunWeb.clearKey);
+    });
+  }, function (error) {
+    if (error) zunWeb.storage = true;  // nothing was removed: this tab saves on
+    done(error);
+  });
+};
+
+// Another tab cleared the storage since this one loaded: this tab saves no
+// more, and the page is told so (it starts again from the storage).
+zunWeb.clearedElsewhere = function () {
+  zunWeb.storage = false;
+  if (Module['storageCleared']) Module['storageCleared']();
 };
 
 zunWeb.copyIn = function (path, entry) {
@@ -397,9 +439,11 @@ zunWeb.copyIn = function (path, entry) {
 // saved are copied in, and kept, unless this tab removed them; the files at
 // the top of the folder (the programs' hand-off) are this tab's, as a set,
 // so the names a reload during an activity resumes with are the ones of the
-// tab that was in it.
+// tab that was in it. Nothing is saved once another tab has cleared the
+// storage since this one loaded.
 zunWeb.push = function (done) {
-  zunWeb.transact('readwrite', function (store, step) {
+  var cleared = false;
+  var merge = function (store, step) {
     var stored = {};  // modification time by path
     store.index('timestamp').openKeyCursor().onsuccess = step(function (event) {
       var cursor = event.target.result;
@@ -446,7 +490,16 @@ zunWeb.push = function (done) {
         });
       });
     });
-  }, done);
+  };
+  zunWeb.transact('readwrite', function (store, step) {
+    store.get(zunWeb.clearKey).onsuccess = step(function (got) {
+      cleared = zunWeb.clearMark(got.target.result) !== zunWeb.cleared;
+      if (!cleared) merge(store, step);
+    });
+  }, function (error) {
+    if (!error && cleared) zunWeb.clearedElsewhere();
+    done(error);
+  });
 };
 
 // A record's stored lines with this tab's new ones after them, in this
@@ -618,37 +671,59 @@ zunWeb.offerSettings = function (names, colours, mute, volume) {
   if (Module['showSettings']) Module['showSettings'](names, {colours: colours, mute: mute, volume: volume});
 };
 
-// A canvas as a PNG file, by the browser's own encoder: toDataURL, which
-// unlike toBlob has the file written before the program goes on. Its bytes,
-// or null when the browser gives no PNG.
-zunWeb.writeCanvasPng = function (canvas, path) {
+// A canvas as a PNG file's bytes, by the browser's own encoder: toDataURL,
+// which unlike toBlob has them before the program goes on; null when the
+// browser gives no PNG.
+zunWeb.canvasPng = function (canvas) {
   var url = canvas.toDataURL('image/png');
   var prefix = 'data:image/png;base64,';
   if (url.indexOf(prefix) !== 0) return null;
-  var bytes = zunWeb.textToBytes(atob(url.substring(prefix.length)));
-  FS.writeFile(path, bytes);
+  return zunWeb.textToBytes(atob(url.substring(prefix.length)));
+};
+
+// The same written as a file; its bytes, or null.
+zunWeb.writeCanvasPng = function (canvas, path) {
+  var bytes = zunWeb.canvasPng(canvas);
+  if (bytes) FS.writeFile(path, bytes);
   return bytes;
 };
 
-// The PC's pixels (0xRRGGBB words, row by row) as a PNG file, for the
-// screenshots; false when there is no page to encode it or it cannot be
-// written.
-zunWeb.writePng = function (path, pixels, width, height) {
-  if (typeof document === 'undefined') return false;
+// Pixels (0xAARRGGBB words, `stride` of them from one row's start to the
+// next; opaque unless withAlpha) as a PNG file's bytes, by the browser's
+// encoder; null when there is no page to encode it.
+zunWeb.encodePng = function (pixels, width, height, stride, withAlpha) {
+  if (typeof document === 'undefined') return null;
   try {
     var canvas = document.createElement('canvas');
     canvas.width = width;
     canvas.height = height;
     var context = canvas.getContext('2d');
     var image = context.createImageData(width, height);
-    for (var i = 0; i < pixels.length; ++i) {
-      image.data[4 * i] = pixels[i] >>> 16 & 255;
-      image.data[4 * i + 1] = pixels[i] >>> 8 & 255;
-      image.data[4 * i + 2] = pixels[i] & 255;
-      image.data[4 * i + 3] = 255;
+    for (var y = 0; y < height; ++y) {
+      for (var x = 0; x < width; ++x) {
+        var pixel = pixels[y * stride + x], i = 4 * (y * width + x);
+        image.data[i] = pixel >>> 16 & 255;
+        image.data[i + 1] = pixel >>> 8 & 255;
+        image.data[i + 2] = pixel & 255;
+        image.data[i + 3] = withAlpha ? pixel >>> 24 : 255;
+      }
     }
     context.putImageData(image, 0, 0);
-    return zunWeb.writeCanvasPng(canvas, path) !== null;
+    return zunWeb.canvasPng(canvas);
+  } catch (e) {
+    return null;
+  }
+};
+
+// The PC's pixels (0xRRGGBB words, row by row) as a PNG file, for the
+// screenshots; false when there is no page to encode it or it cannot be
+// written.
+zunWeb.writePng = function (path, pixels, width, height) {
+  var bytes = zunWeb.encodePng(pixels, width, height, width, false);
+  if (!bytes) return false;
+  try {
+    FS.writeFile(path, bytes);
+    return true;
   } catch (e) {
     return false;
   }

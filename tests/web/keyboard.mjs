@@ -2,8 +2,10 @@
 // the keyboard into the bar, every control there works from the keys and
 // keeps them while used, F2 goes on to the printout panel, which takes the
 // keyboard when it opens and gives it back when it closes, and Esc goes back
-// to the game; no key reaches the game meanwhile. Also that the canvas has a
-// name and that the game's lines reach the screen readers' live region.
+// to the game; the results view takes the keyboard likewise and closes as
+// the keyboard goes back to the game; no key reaches the game meanwhile.
+// Also that the canvas has a name and that the game's lines reach the
+// screen readers' live region.
 //   node tests/web/keyboard.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
@@ -48,7 +50,8 @@ try {
   const state = () => page.evaluate(() => ({
     focus: document.activeElement && (document.activeElement.id || document.activeElement.tagName),
     keys: window.keysToGame, settings: {...zunWeb.settings},
-    full: !!document.fullscreenElement, panel: !document.getElementById('printout').hidden}));
+    full: !!document.fullscreenElement, panel: !document.getElementById('printout').hidden,
+    results: !document.getElementById('results').hidden}));
 
   await page.focus('#screen');
   await page.keyboard.press('F2');
@@ -126,6 +129,51 @@ try {
   now = await state();
   check('closed, the panel gives the keyboard back to the game',
         !now.panel && now.focus === 'screen' && now.keys === 0, JSON.stringify(now));
+
+  // The results view: it takes the keyboard when it opens, Tab moves among
+  // its buttons and into its report, whose keys F2 and Esc are the page's,
+  // and going back to the game closes it.
+  const tabs = async (count) => {
+    for (let i = 0; i < count; ++i) await page.keyboard.press('Tab');
+  };
+  await page.keyboard.press('F2');
+  await tabs(5);
+  now = await state();
+  check('Tab reaches Results in the bar', now.focus === 'results-open', JSON.stringify(now));
+  await page.keyboard.press('Enter');
+  now = await state();
+  check('the results view takes the keyboard when it opens',
+        now.results && now.focus === 'results' && now.keys === 0, JSON.stringify(now));
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Tab');
+  now = await state();
+  check('Tab moves among the view\'s buttons', now.focus === 'results-save' && now.keys === 0,
+        JSON.stringify(now));
+  await page.keyboard.down('Shift');
+  await tabs(2);
+  await page.keyboard.up('Shift');
+  await page.keyboard.press('F2');
+  now = await state();
+  check('F2 goes from the bar to the open results view', now.focus === 'results' && now.results,
+        JSON.stringify(now));
+  await page.waitForFunction(() => {
+    const doc = document.getElementById('results-report').contentDocument;
+    return doc && doc.body && doc.body.textContent.includes('what each child learned');
+  }, {timeout: longWait, polling: 100});
+  await tabs(5);
+  now = await state();
+  check('Tab goes on into the report', now.focus === 'results-report', JSON.stringify(now));
+  await page.keyboard.press('Escape');
+  now = await state();
+  check('Esc in the report closes the view and gives the keyboard back to the game',
+        !now.results && now.focus === 'screen' && now.keys === 0, JSON.stringify(now));
+  await page.keyboard.press('F2');
+  await tabs(5);
+  await page.keyboard.press('Space');
+  await page.keyboard.press('F2');
+  now = await state();
+  check('F2 from the view goes back to the game and closes it',
+        !now.results && now.focus === 'screen' && now.keys === 0, JSON.stringify(now));
 
   // For screen readers: the canvas's name, and the game's lines in the live region.
   const name = await page.evaluate(() => document.getElementById('screen').getAttribute('aria-label'));
