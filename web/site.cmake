@@ -15,7 +15,8 @@ endforeach()
 # Served under their own names, checked again at each load.
 set(plain_files index.html manifest.webmanifest)
 # Named NAME.VERSION.EXT, so they never change under one name.
-set(versioned_files page.js page.css touch.js platform.js results.js zungeo.js zungeo.wasm zungeo.data)
+include(${CMAKE_CURRENT_LIST_DIR}/page_files.cmake)
+set(versioned_files ${zun_page_files} zungeo.js zungeo.wasm zungeo.data)
 
 file(READ ${PAGE}/manifest.webmanifest manifest)
 string(JSON icon_count LENGTH "${manifest}" icons)
@@ -73,7 +74,7 @@ foreach(name manifest.webmanifest ${icon_files})
 endforeach()
 
 file(READ ${PAGE}/index.html page)
-foreach(name page.js page.css touch.js platform.js results.js)
+foreach(name ${zun_page_files})
   versioned(${name} named)
   string(FIND "${page}" "\"${name}\"" at)
   if(at LESS 0)
