@@ -5,7 +5,8 @@
 #   tools/fuzz.sh --seconds S [TARGET...] each target for S seconds
 #   tools/fuzz.sh --runs N [TARGET...]    each target for N executions in all
 # Options: --jobs J (parallel fuzzing processes, default: the cores),
-#          --build DIR (the clang tree, default build/fuzz).
+#          --build DIR (the clang tree, default build/fuzz; ./test's sanitizer
+#          tree, build/asan, builds the targets too).
 # Targets: those listed in tests/fuzz/targets.txt (default: all).
 # What a run finds is kept in DIR/runs/TARGET/ (corpus/, artifacts/, logs).
 set -euo pipefail
@@ -20,7 +21,7 @@ targets=()
 mapfile -t all_targets < <(awk '!/^#/ && NF { print $1 }' "$root/tests/fuzz/targets.txt")
 
 usage() {
-  sed -n '2,10p' "$0" | sed 's/^# \{0,1\}//' |
+  sed -n '2,11p' "$0" | sed 's/^# \{0,1\}//' |
     sed "s|those listed in tests/fuzz/targets.txt|${all_targets[*]}|" >&2
   exit 2
 }

@@ -12,7 +12,8 @@
 set -euo pipefail
 top="$(cd "$(dirname "$0")/.." && pwd)"
 web="${1:-$top/build/web}"
-native="${2:-$top/build}"
+# Absolute: the web build runs its asset compiler from another folder.
+native="$(realpath -m "${2:-$top/build}")"
 # Works with node 20 and drives Debian's chromium through its own protocol.
 puppeteer_version=21.11.0
 # A learning platform's SCORM 1.2 run-time, playing the platform.

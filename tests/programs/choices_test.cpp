@@ -65,7 +65,9 @@ TEST(Choices, EveryChoiceHasAnIdOfItsOwnAndEveryCitationNamesOne) {
   EXPECT_GT(ids.size(), 100u);
   for (const auto& [id, count] : ids) EXPECT_EQ(count, 1) << "[" << id << "] is given twice";
 
-  const std::regex cited(R"(choices: \[([^\]]*)\])");
+  // A plain search rather than a regular expression: this reads every source
+  // file. Written in two, the words are no citation in this file.
+  const std::string cited = std::string("choices: ") + "[";
   int citations = 0;
   for (auto it = fs::recursive_directory_iterator(kSource);
        it != fs::recursive_directory_iterator(); ++it) {
@@ -75,10 +77,15 @@ TEST(Choices, EveryChoiceHasAnIdOfItsOwnAndEveryCitationNamesOne) {
     }
     if (!it->is_regular_file() || !is_source(it->path())) continue;
     const std::string text = read_text(it->path());
-    for (std::sregex_iterator m(text.begin(), text.end(), cited), end; m != end; ++m) {
+    for (std::size_t at = text.find(cited); at != std::string::npos; at = text.find(cited, at)) {
+      at += cited.size();
+      const std::size_t close = text.find(']', at);
+      if (close == std::string::npos) break;
+      const std::string id = text.substr(at, close - at);
+      at = close + 1;
       ++citations;
-      EXPECT_EQ(ids.count((*m)[1]), 1u) << fs::relative(it->path(), kSource).string() << " cites ["
-                                        << (*m)[1] << "], which docs/choices.md does not give";
+      EXPECT_EQ(ids.count(id), 1u) << fs::relative(it->path(), kSource).string() << " cites [" << id
+                                   << "], which docs/choices.md does not give";
     }
   }
   EXPECT_GT(citations, 0) << "no citations found under " << kSource;

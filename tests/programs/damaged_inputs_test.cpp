@@ -718,6 +718,18 @@ TEST_F(DamagedResults, EachFileShowsWhatItCanInOneLinePerRow) {
   }
 }
 
+// GCC tells of AddressSanitizer by a macro, clang by a feature test.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZUN_TEST_ADDRESS_SANITIZER
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(ZUN_TEST_ADDRESS_SANITIZER)
+constexpr bool kAddressSanitizer = true;
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
 // A results file of 50 MB, one line of it 40 MB long, in far less memory
 // than the file takes. The sanitizers' shadow memory needs more address
 // space than any such limit leaves.
@@ -738,13 +750,10 @@ TEST_F(DamagedResults, AHugeFileShowsInLittleMemory) {
     ASSERT_EQ(std::fclose(file), 0);
   }
   const RunResult run = show([] {
-#if defined(__SANITIZE_ADDRESS__)
-    return true;
-#else
+    if (kAddressSanitizer) return true;
     constexpr rlim_t kAddressSpace = 128 << 20;
     const rlimit bytes = {kAddressSpace, kAddressSpace};
     return ::setrlimit(RLIMIT_AS, &bytes) == 0;
-#endif
   });
   ASSERT_EQ(run.exit_code, 0) << run.err;
   const std::vector<std::string> lines = lines_of(run.out);
