@@ -136,25 +136,34 @@ export async function launch(puppeteer, args = []) {
   }
 }
 
-// "same", or what differs between two pictures given as data URLs, decoded
-// by the page.
+// Decodes a picture (a URL the page can load) in the page: its width, height
+// and RGBA bytes. Runs in the page, so it uses nothing of this module.
+async function decodePicture(url) {
+  const image = new Image();
+  image.src = url;
+  await image.decode();
+  const canvas = document.createElement('canvas');
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const context = canvas.getContext('2d');
+  context.drawImage(image, 0, 0);
+  return {width: image.width, height: image.height,
+          data: context.getImageData(0, 0, image.width, image.height).data};
+}
+
+// What fn(pictures, ...args) gives, run in the page on the pictures at urls
+// decoded there; fn and args must stand alone, as page.evaluate's do.
+export function inPictures(page, urls, fn, ...args) {
+  return page.evaluate(`Promise.all(${JSON.stringify(urls)}.map(${decodePicture}))` +
+                       `.then((pictures) => (${fn})(pictures, ...${JSON.stringify(args)}))`);
+}
+
+// "same", or what differs between two pictures given as data URLs.
 export function comparePictures(page, url, expectedUrl) {
-  return page.evaluate(async (url, expectedUrl) => {
-    const pixels = async (source) => {
-      const image = new Image();
-      image.src = source;
-      await image.decode();
-      const canvas = document.createElement('canvas');
-      canvas.width = image.width;
-      canvas.height = image.height;
-      const context = canvas.getContext('2d');
-      context.drawImage(image, 0, 0);
-      return {w: image.width, h: image.height,
-              data: context.getImageData(0, 0, image.width, image.height).data};
-    };
-    const a = await pixels(url);
-    const b = await pixels(expectedUrl);
-    if (a.w !== b.w || a.h !== b.h) return `size ${a.w}x${a.h}, not ${b.w}x${b.h}`;
+  return inPictures(page, [url, expectedUrl], ([a, b]) => {
+    if (a.width !== b.width || a.height !== b.height) {
+      return `size ${a.width}x${a.height}, not ${b.width}x${b.height}`;
+    }
     let first = -1, count = 0;
     for (let i = 0; i < a.data.length; i += 4) {
       if (a.data[i] !== b.data[i] || a.data[i + 1] !== b.data[i + 1] ||
@@ -164,8 +173,8 @@ export function comparePictures(page, url, expectedUrl) {
       }
     }
     if (count === 0) return 'same';
-    return `${count} pixels differ, the first at x ${first % a.w}, y ${Math.floor(first / a.w)}`;
-  }, url, expectedUrl);
+    return `${count} pixels differ, the first at x ${first % a.width}, y ${Math.floor(first / a.width)}`;
+  });
 }
 
 // Opens the page at url, retrying while the server settles.

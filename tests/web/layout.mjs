@@ -6,7 +6,7 @@
 //   node tests/web/layout.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {inPictures, launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -42,24 +42,15 @@ async function profile(page, rows) {
     return {x: r.left, y: r.top, width: r.width, height: r.height};
   });
   const shot = await page.screenshot({clip: rect, encoding: 'base64'});
-  return page.evaluate(async (url, rows) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
+  return inPictures(page, ['data:image/png;base64,' + shot], ([{width, height, data}], rows) => {
     const values = [];
-    const count = rows ? image.height : image.width;
+    const count = rows ? height : width;
     for (let i = 0; i < count; ++i) {
-      const x = rows ? image.width >> 1 : i, y = rows ? i : image.height >> 1;
-      values.push(data[(y * image.width + x) * 4] / 255);
+      const x = rows ? width >> 1 : i, y = rows ? i : height >> 1;
+      values.push(data[(y * width + x) * 4] / 255);
     }
     return values;
-  }, 'data:image/png;base64,' + shot, rows);
+  }, rows);
 }
 
 // A test picture of the game's size: every seventh row (or column) white,

@@ -13,18 +13,15 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {comparePictures, launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {comparePictures, inPictures, launch, longWait, needNativeGame, needWebBuild, open, serve,
+        siteOf} from './browser.mjs';
 
 const [webDir, gameDir] = process.argv.slice(2);
 if (!webDir || !gameDir) {
   console.error('usage: node tests/web/results.mjs WEB_DIR NATIVE_GAME_DIR');
   process.exit(2);
 }
-const driver = path.resolve(gameDir, 'zungeo');
-if (!fs.existsSync(driver)) {
-  console.error(`No zungeo in ${gameDir}: build the game first (tools/build.sh).`);
-  process.exit(2);
-}
+const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 // Polled, not by frames: a tab behind others gets none.
 const wait = {timeout: longWait, polling: 100};
@@ -82,16 +79,7 @@ const hasRow = (shown, child) => !!shown && shown.rows.some(
 
 // How many pixels of each look a map shows.
 function looks(page, url) {
-  return page.evaluate(async (url, right, missed) => {
-    const image = new Image();
-    image.src = url;
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.width;
-    canvas.height = image.height;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, image.width, image.height).data;
+  return inPictures(page, [url], ([{data}], right, missed) => {
     const count = (rgb) => {
       let n = 0;
       for (let i = 0; i < data.length; i += 4) {
@@ -100,7 +88,7 @@ function looks(page, url) {
       return n;
     };
     return {right: count(right), missed: count(missed)};
-  }, url, rightColour, missedColour);
+  }, rightColour, missedColour);
 }
 
 // What the page's storage keeps of the play folder: the files' paths.

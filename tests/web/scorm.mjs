@@ -14,18 +14,14 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, longWait, needWebBuild, open, serve} from './browser.mjs';
+import {launch, longWait, needNativeGame, needWebBuild, open, serve} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
   console.error('usage: node tests/web/scorm.mjs WEB_DIR NATIVE_GAME_DIR');
   process.exit(2);
 }
-const driver = path.resolve(gameDir, 'zungeo');
-if (!fs.existsSync(driver)) {
-  console.error(`No zungeo in ${gameDir}: build the game first (tools/build.sh).`);
-  process.exit(2);
-}
+const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 const packagePath = path.join(webDir, 'zun-geography-scorm.zip');
 const platformScript = path.join(webDir, 'node', 'node_modules', 'scorm-again', 'dist',
