@@ -224,6 +224,19 @@ export function runNative(driver, keys) {
           remove() { fs.rmSync(scratch, {recursive: true, force: true}); }};
 }
 
+// runNative's run of a key script that ends with the goodbye; status 1 and
+// one line when the native game ends otherwise, for then nothing compares.
+export function runNativeToGoodbye(driver, keys) {
+  const native = runNative(driver, keys);
+  if (native.status !== 0) {
+    console.error(`the native run ended with ${native.status}, not 0 (the goodbye): ` +
+                  native.lastError);
+    native.remove();
+    process.exit(1);
+  }
+  return native;
+}
+
 // Printed text as lines without their trailing blanks, empty lines left out.
 export const printedLines = (text) =>
   text.split('\n').map((line) => line.trimEnd()).filter((line) => line);

@@ -10,7 +10,7 @@
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
 import {checkShots, launch, longWait, needNativeGame, needWebBuild, open, pageFiles, printedLines,
-        runNative, serve, siteOf, unplacedAnswers, untimedResults} from './browser.mjs';
+        runNativeToGoodbye, serve, siteOf, unplacedAnswers, untimedResults} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -36,13 +36,7 @@ function check(name, ok, detail) {
 }
 
 // The native run, headless on its virtual clock.
-const native = runNative(driver, keys);
-if (native.status !== 0) {
-  console.error(`the native run ended with ${native.status}, not 0 (the goodbye): ` +
-                native.lastError);
-  native.remove();
-  process.exit(1);
-}
+const native = runNativeToGoodbye(driver, keys);
 const nativeFiles = native.files;
 
 const started = Date.now();

@@ -9,7 +9,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {inPictures, launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -111,23 +111,16 @@ try {
 
   // The printout panel with the page's picture.
   await page.waitForFunction(() => !document.getElementById('printout').hidden, wait);
-  const picture = await page.evaluate(async () => {
-    const image = document.querySelector('#printout-pages img');
-    await image.decode();
-    const canvas = document.createElement('canvas');
-    canvas.width = image.naturalWidth;
-    canvas.height = image.naturalHeight;
-    const context = canvas.getContext('2d');
-    context.drawImage(image, 0, 0);
-    const data = context.getImageData(0, 0, canvas.width, canvas.height).data;
+  const shown = await page.evaluate(() => [...document.querySelectorAll('#printout-pages img')]
+                                              .map((image) => image.src));
+  const picture = await inPictures(page, shown.slice(0, 1), ([{width, height, data}], pages) => {
     let ink = 0, white = 0;
     for (let i = 0; i < data.length; i += 4) {
       if (data[i] < 64 && data[i + 1] < 64 && data[i + 2] < 64) ++ink;
       if (data[i] === 255 && data[i + 1] === 255 && data[i + 2] === 255) ++white;
     }
-    return {pages: document.querySelectorAll('#printout-pages img').length,
-            width: image.naturalWidth, height: image.naturalHeight, ink: ink, white: white};
-  });
+    return {pages, width, height, ink, white};
+  }, shown.length);
   check('the printout panel shows one page', picture.pages === 1, `${picture.pages} pages`);
   check('the page picture is US letter at 150 dots an inch',
         picture.width === pageWidth && picture.height === pageHeight,

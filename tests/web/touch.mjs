@@ -13,8 +13,8 @@
 //   node tests/web/touch.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {checkShots, launch, needNativeGame, needWebBuild, open, pageFiles, printedLines, runNative,
-        serve, siteOf, unplacedAnswers} from './browser.mjs';
+import {checkShots, launch, needNativeGame, needWebBuild, open, pageFiles, printedLines,
+        runNativeToGoodbye, serve, siteOf, unplacedAnswers} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -114,13 +114,7 @@ const shotName = (i) => `wait${String(i + 1).padStart(2, '0')}`;
 const keys = steps.map((step, i) => `{shot ${shotName(i)}}` +
                                     step.taps.map((key) => key.device || named[key] || key)
                                         .join('')).join('');
-const native = runNative(driver, keys);
-if (native.status !== 0) {
-  console.error(`the native run ended with ${native.status}, not 0 (the goodbye): ` +
-                native.lastError);
-  native.remove();
-  process.exit(1);
-}
+const native = runNativeToGoodbye(driver, keys);
 
 const sorted = (keys) => [...keys].sort().join(' ');
 // On the virtual clock each wait comes a moment after the keys before it
