@@ -148,6 +148,13 @@ class Backend {
   virtual void program_started() {}
   // A line the console printed, as the transcript has it (a page reads it out).
   virtual void console_line(const std::string& line) { static_cast<void>(line); }
+  // Nothing waits for the host's turn: adapter is the screen on show, and no
+  // notice or sound output needs time to pass. The machine may then pass a
+  // halt without waiting (only a window, whose host loop says so).
+  virtual bool at_rest(const Adapter& adapter) {
+    static_cast<void>(adapter);
+    return false;
+  }
 };
 
 std::unique_ptr<Backend> make_headless_backend(double start_ms);

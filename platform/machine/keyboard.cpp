@@ -45,7 +45,10 @@ std::string described(const ExpectedKeys& expected) {
 
 void keyboard_look() {
   Machine& m = machine();
-  if (!m.headless) m.backend->poll_events();
+  if (!m.headless) {
+    meet_host();
+    m.backend->poll_events();
+  }
   deliver_script(true);
   if (m.keyboard.drop_beep_pending) {
     m.keyboard.drop_beep_pending = false;
