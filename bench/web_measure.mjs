@@ -193,15 +193,8 @@ async function waiting(server, label, query, keys, touch = false) {
 const names = '{shot names}';
 const menu = 'Ann{enter}Lee{enter}x{shot menu}';
 const question = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{shot question}';
-let server = null;
-try {
-  if (mode === 'idle') {
-    server = await serve(siteOf(webDir));
-    for (let run = 1; run <= idleRuns; ++run) {
-      await waiting(server, `name entry, muted, run ${run}`, 'mute&', names);
-      await waiting(server, `garage menu, muted, run ${run}`, 'mute&', menu);
-    }
-  } else {
+// Everything, once each.
+async function measureAll() {
   downloadSizes();
   server = await serve(siteOf(webDir));
   await firstFrames(server);
@@ -214,7 +207,20 @@ try {
   await waiting(server, 'name entry, with sound', '', names);
   await waiting(server, 'garage menu, with sound', '', menu);
   await firstFramesOffline(server);
+}
+
+// The game idling where it mostly waits, run after run.
+async function measureIdle() {
+  server = await serve(siteOf(webDir));
+  for (let run = 1; run <= idleRuns; ++run) {
+    await waiting(server, `name entry, muted, run ${run}`, 'mute&', names);
+    await waiting(server, `garage menu, muted, run ${run}`, 'mute&', menu);
   }
+}
+
+let server = null;
+try {
+  await (mode === 'idle' ? measureIdle() : measureAll());
 } catch (e) {
   console.error(String(e.message || e));
   process.exitCode = 1;
