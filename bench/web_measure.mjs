@@ -5,22 +5,28 @@
 // waits at the name entry, in the garage menu and at a states quiz question,
 // against a blank page; muted, and once with sound, whose audio context rests
 // while silent; and on a tablet's screen by touch, its on-screen keys shown.
-//   node bench/web_measure.mjs WEB_DIR
+// With idle, only the shares at the name entry and in the garage menu, RUNS
+// times each (3 unless given), each split by Chromium's processes; give the
+// measured browser cores of its own: taskset -c 2,3 node ...
+//   node bench/web_measure.mjs WEB_DIR [idle [RUNS]]
 // Needs the web build with puppeteer-core in WEB_DIR/node (tools/web-test.sh).
 import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 import {launch, longWait, needWebBuild, open, serve, siteOf} from '../tests/web/browser.mjs';
 
-const [webDir, extra] = process.argv.slice(2);
-if (!webDir || extra) {
-  console.error('usage: node bench/web_measure.mjs WEB_DIR');
+const [webDir, mode, runsGiven, extra] = process.argv.slice(2);
+const idleRuns = runsGiven === undefined ? 3 : Number(runsGiven);
+if (!webDir || extra || (mode !== undefined && mode !== 'idle') || !(idleRuns >= 1)) {
+  console.error('usage: node bench/web_measure.mjs WEB_DIR [idle [RUNS]]');
   process.exit(2);
 }
 const puppeteer = needWebBuild(webDir);
 const loads = 5;
-const sampleSeconds = 10;
-const settleMs = 2000;
+const sampleSeconds = mode === 'idle' ? 20 : 10;
+// The idle figures wait and sample longer: for some 20 seconds after a load
+// the browser still compiles the game's code anew and caches its files.
+const settleMs = mode === 'idle' ? 20000 : 2000;
 const ticksPerSecond = 100;  // USER_HZ, the unit of /proc/PID/stat's times
 
 // Every file of the folder to host, the largest first.
@@ -43,8 +49,20 @@ function downloadSizes() {
               `${String(packed).padStart(9)} gzipped`);
 }
 
-// utime + stime of a process and all its descendants, in clock ticks.
-function treeTicks(root) {
+// A Chromium process's part: its --type (renderer, gpu-process, utility...),
+// or browser for the first process.
+function processKind(pid) {
+  try {
+    const found = /--type=([a-z-]+)/.exec(fs.readFileSync(`/proc/${pid}/cmdline`, 'utf8'));
+    return found ? found[1] : 'browser';
+  } catch (e) {
+    return 'ended';
+  }
+}
+
+// utime + stime of a process and all its descendants, in clock ticks; with
+// kinds, each process's ticks added to its kind's too.
+function treeTicks(root, kinds = null) {
   const parents = new Map(), ticks = new Map();
   for (const entry of fs.readdirSync('/proc')) {
     if (!/^\d+$/.test(entry)) continue;
@@ -63,6 +81,10 @@ function treeTicks(root) {
     for (let p = pid; p > 1; p = parents.get(p)) {
       if (p === root) {
         total += own;
+        if (kinds) {
+          const kind = processKind(pid);
+          kinds.set(kind, (kinds.get(kind) || 0) + own);
+        }
         break;
       }
       if (!parents.has(p)) break;
@@ -71,13 +93,22 @@ function treeTicks(root) {
   return total;
 }
 
-async function share(browser) {
+// The share of one core, and with parts, each kind of process's share in it.
+async function share(browser, parts = null) {
   const pid = browser.process().pid;
-  const before = treeTicks(pid);
+  const kindsBefore = new Map(), kindsAfter = new Map();
+  const before = treeTicks(pid, kindsBefore);
   const started = process.hrtime.bigint();
   await new Promise((resolve) => setTimeout(resolve, sampleSeconds * 1000));
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
-  return (100 * (treeTicks(pid) - before)) / ticksPerSecond / seconds;
+  const percent = (ticks) => (100 * ticks) / ticksPerSecond / seconds;
+  const total = percent(treeTicks(pid, kindsAfter) - before);
+  if (parts) {
+    for (const [kind, ticks] of kindsAfter) {
+      parts.set(kind, percent(ticks - (kindsBefore.get(kind) || 0)));
+    }
+  }
+  return total;
 }
 
 async function firstFrames(server) {
@@ -149,9 +180,11 @@ async function waiting(server, label, query, keys, touch = false) {
     if (touch && !(await page.evaluate(() => zunTouch.shown))) {
       throw new Error(`${label}: no on-screen keys shown`);
     }
-    const percent = await share(browser);
-    console.log(`processor share, ${label}: ${percent.toFixed(1)} % of one core ` +
-                `(all Chromium processes, ${sampleSeconds} s)`);
+    const parts = new Map();
+    const percent = await share(browser, parts);
+    const split = [...parts].filter(([, p]) => p > 0).map(([kind, p]) => `${kind} ${p.toFixed(2)}`);
+    console.log(`processor share, ${label}: ${percent.toFixed(2)} % of one core ` +
+                `(all Chromium processes, ${sampleSeconds} s: ${split.join(', ')})`);
   } finally {
     await browser.close();
   }
@@ -160,8 +193,8 @@ async function waiting(server, label, query, keys, touch = false) {
 const names = '{shot names}';
 const menu = 'Ann{enter}Lee{enter}x{shot menu}';
 const question = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}{shot question}';
-let server = null;
-try {
+// Everything, once each.
+async function measureAll() {
   downloadSizes();
   server = await serve(siteOf(webDir));
   await firstFrames(server);
@@ -174,6 +207,20 @@ try {
   await waiting(server, 'name entry, with sound', '', names);
   await waiting(server, 'garage menu, with sound', '', menu);
   await firstFramesOffline(server);
+}
+
+// The game idling where it mostly waits, run after run.
+async function measureIdle() {
+  server = await serve(siteOf(webDir));
+  for (let run = 1; run <= idleRuns; ++run) {
+    await waiting(server, `name entry, muted, run ${run}`, 'mute&', names);
+    await waiting(server, `garage menu, muted, run ${run}`, 'mute&', menu);
+  }
+}
+
+let server = null;
+try {
+  await (mode === 'idle' ? measureIdle() : measureAll());
 } catch (e) {
   console.error(String(e.message || e));
   process.exitCode = 1;

@@ -234,6 +234,11 @@ var picture = {pixels: null, unitWidth: 320, unitHeight: 240, fill: false};
 window.zunPicture = picture;
 
 function showPicture(image, unitWidth, unitHeight) {
+  var part = changedPart(image, unitWidth, unitHeight);
+  if (part) {
+    drawPart(image, part);
+    return;
+  }
   if (!picture.pixels) picture.pixels = document.createElement('canvas');
   if (picture.pixels.width !== image.width || picture.pixels.height !== image.height) {
     picture.pixels.width = image.width;
@@ -243,6 +248,50 @@ function showPicture(image, unitWidth, unitHeight) {
   picture.unitWidth = unitWidth;
   picture.unitHeight = unitHeight;
   drawPicture();
+}
+
+// The rectangle of a frame's pixels that differ from the last frame's, when
+// only they need drawing (the same size and unit, the canvas placed); null
+// for a whole draw. choices: [page-changed-part]
+function changedPart(image, unitWidth, unitHeight) {
+  var last = picture.last;
+  picture.last = image;
+  var canvas = byId('screen');
+  if (!last || !picture.pixels || last.width !== image.width || last.height !== image.height ||
+      unitWidth !== picture.unitWidth || unitHeight !== picture.unitHeight ||
+      canvas.width % image.width !== 0 || canvas.height % image.height !== 0 ||
+      canvas.width === 0 || canvas.height === 0) {
+    return null;
+  }
+  var before = new Uint32Array(last.data.buffer), now = new Uint32Array(image.data.buffer);
+  var width = image.width, height = image.height;
+  var top = 0, bottom = height;
+  var rowDiffers = function (y) {
+    for (var i = y * width, end = i + width; i < end; ++i) if (before[i] !== now[i]) return true;
+    return false;
+  };
+  while (top < bottom && !rowDiffers(top)) ++top;
+  while (bottom > top && !rowDiffers(bottom - 1)) --bottom;
+  var left = width, right = 0;
+  for (var y = top; y < bottom; ++y) {
+    for (var x = 0, i = y * width; x < left; ++x, ++i) if (before[i] !== now[i]) left = x;
+    for (var x2 = width, j = y * width + width - 1; x2 > right; --x2, --j) {
+      if (before[j] !== now[j]) right = x2;
+    }
+  }
+  return {x: left, y: top, width: Math.max(0, right - left), height: bottom - top};
+}
+
+// Draws a changed rectangle exactly as a whole draw draws its pixels.
+function drawPart(image, part) {
+  if (part.width === 0 || part.height === 0) return;
+  var pixels = picture.pixels, canvas = byId('screen');
+  pixels.getContext('2d').putImageData(image, 0, 0, part.x, part.y, part.width, part.height);
+  var across = canvas.width / pixels.width, down = canvas.height / pixels.height;
+  var context = canvas.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  context.drawImage(pixels, part.x, part.y, part.width, part.height, part.x * across,
+                    part.y * down, part.width * across, part.height * down);
 }
 
 // The gap around the printout panel, in CSS pixels.

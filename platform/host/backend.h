@@ -154,6 +154,13 @@ class Backend {
   // (append_script_key, append_script_text), so that they arrive as the
   // script's keys would. false: it has none, and the script ends as usual.
   virtual bool continue_script() { return false; }
+  // Nothing waits for the host's turn: adapter is the screen on show, and no
+  // notice or sound output needs time to pass. The machine may then pass a
+  // halt without waiting (only a window, whose host loop says so).
+  virtual bool at_rest(const Adapter& adapter) {
+    static_cast<void>(adapter);
+    return false;
+  }
 };
 void append_script_key(uint16_t key);
 // false with a one-line reason in error for text that is no key script.

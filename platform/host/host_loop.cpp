@@ -113,6 +113,10 @@ void HostLoop::speaker(double ms, int divisor) {
   }
 }
 
+bool HostLoop::at_rest(const Adapter& adapter) {
+  return !dirty_ && notice_.empty() && sound_ != Sound::running && same_screen(adapter, adapter_);
+}
+
 void HostLoop::redraw() {
   dirty_ = true;
   whole_ = true;

@@ -68,6 +68,7 @@ class HostLoop : public Backend {
   void poll_events() final;
   void present(const Adapter& adapter) final;
   void speaker(double ms, int divisor) final;
+  bool at_rest(const Adapter& adapter) final;
 
  protected:
   // --- The hooks; now_ms() is the clock.

@@ -101,7 +101,10 @@ void teletype(uint8_t code) {
 
 void transcript_emit_line() {
   Transcript& transcript = machine().console.transcript;
-  if (machine().backend) machine().backend->console_line(transcript.line);
+  if (machine().backend) {
+    meet_host();
+    machine().backend->console_line(transcript.line);
+  }
   transcript.line += '\n';
   if (transcript.kept_in_memory) {
     transcript.kept += transcript.line;

@@ -45,7 +45,10 @@ std::string described(const ExpectedKeys& expected) {
 
 void keyboard_look() {
   Machine& m = machine();
-  if (!m.headless) m.backend->poll_events();
+  if (!m.headless) {
+    meet_host();
+    m.backend->poll_events();
+  }
   deliver_script(true);
   // A host that goes on with keys of its own keeps the script going: each
   // key arrives here, at the moment a key of the script would.

@@ -18,6 +18,9 @@ constexpr double kWindowCatchUpMs = 2.0;
 // The longest a window's wait for a key lasts before the machine looks at
 // its stop signal and its ticks again.
 constexpr double kKeyWaitWakeMs = 250.0;
+// How far a window's clock may run ahead of the host's through halts passed
+// unwaited. choices: [halts-run-ahead]
+constexpr double kRunAheadMs = 1000.0;
 
 std::unique_ptr<Machine>& machine_slot() {
   static std::unique_ptr<Machine> slot;
@@ -125,11 +128,13 @@ void start_program(Machine& m) {
   m.script.idle_since_ms = -1;
   reset_speaker();
   set_video_mode(3);
+  meet_host();
   m.backend->program_started();
 }
 
 void end_program(Machine& m) {
   // The screen the program ends on, which a page still shows once the game has ended.
+  meet_host();
   m.backend->present(m.adapter);
   transcript_end_line();
   if (m.timer.user_timer_hooked()) {
@@ -183,7 +188,10 @@ int run_program(int argc, char** argv, ProgramEntry entry) {
 
 void exit_program(int code) { throw ProgramExit{code}; }
 
-void tell_player(const std::string& text) { machine().backend->tell_player(text); }
+void tell_player(const std::string& text) {
+  meet_host();
+  machine().backend->tell_player(text);
+}
 
 bool set_machine_options(const MachineOptions& options, std::string* error) {
   auto refuse = [&](const std::string& reason) {
@@ -298,6 +306,7 @@ void charge_ms(double ms) {
     pass_time_to(real_now + ms);
     return;
   }
+  meet_host();
   // A window lets real time catch up with the charges in steps, so that it
   // keeps showing frames and taking keys while a program counts loops.
   const double target = std::max(real_now, m.charged_until_ms) + ms;
@@ -332,7 +341,43 @@ void wait_for_event(double target) {
   pass_time_to(m.backend->now_ms());
 }
 
+// A halt that follows a halt, the program having shown the outside nothing
+// in between, waits only for the next tick: it sees no key until it looks,
+// and a key that would have woken it sooner only sends it back to its wait.
+// Such a halt may pass at once when the tick comes before any tone or script
+// item and the host has nothing to do: the clock runs ahead (ahead), the
+// tick fires, and the next thing the outside sees waits for the host's clock
+// to catch up (meet_host). A page then wakes at what the program shows and
+// where it looks, not at every tick. What the program drew since the last
+// halt is shown at the moment it was drawn. choices: [halts-run-ahead]
+bool passed_unwaited(double target) {
+  Machine& m = machine();
+  const double tick = next_tick_ms();
+  if (!m.halted_last || tick >= next_timed_script_ms() || tick >= next_tone_ms() ||
+      target - m.backend->now_ms() > kRunAheadMs) {
+    return false;
+  }
+  if (!m.backend->at_rest(m.adapter)) {
+    meet_host();
+    m.backend->present(m.adapter);
+    m.backend->poll_events();  // the frame goes out now, if the screen's pace allows
+    if (!m.backend->at_rest(m.adapter)) return false;
+  }
+  m.charged_until_ms = std::max(m.charged_until_ms, target);
+  m.ahead = true;
+  fire_tick();
+  return true;
+}
+
 }  // namespace
+
+void meet_host() {
+  Machine& m = machine();
+  m.halted_last = false;
+  if (!m.ahead) return;
+  m.ahead = false;
+  if (m.charged_until_ms > m.backend->now_ms()) m.backend->wait_until(m.charged_until_ms, false);
+}
 
 void halt() {
   Machine& m = machine();
@@ -344,7 +389,11 @@ void halt() {
     pass_time_to(target);
     return;
   }
-  wait_for_event(target);
+  if (!passed_unwaited(target)) {
+    meet_host();
+    wait_for_event(target);
+  }
+  m.halted_last = true;
 }
 
 void halt_until_key() {
@@ -355,6 +404,7 @@ void halt_until_key() {
   }
   end_if_stopped();
   ++m.clock.time_passages;
+  meet_host();
   // Nothing the program does can run while it waits for a key, so the ticks
   // of the wait are fired together when it ends: a page or a window then
   // wakes for keys, tones and script items, not 18 times a second.

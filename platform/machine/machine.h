@@ -41,9 +41,12 @@ struct Machine {
   bool capture = false;
 
   // The scheduler: machine time in ms from the backend, plus time charged
-  // ahead of it in a window.
+  // ahead of it in a window, or reached by halts passed unwaited (ahead).
   double program_start_ms = 0;
   double charged_until_ms = 0;
+  bool ahead = false;
+  // The program has done nothing the outside sees since its last halt.
+  bool halted_last = false;
 
   Clock clock;
   Timer timer;
@@ -68,5 +71,9 @@ void charge_ms(double ms);
 // A halt of a program that can do nothing until a key comes (the keyboard
 // BIOS's wait): the timer ticks on the way are fired when it wakes.
 void halt_until_key();
+// The outside is about to see the program (a keyboard look, a sound, a line,
+// the time it spends): a window's clock first catches up with the halts
+// passed unwaited, and the next halt waits as always.
+void meet_host();
 
 }  // namespace pc

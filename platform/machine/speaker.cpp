@@ -22,6 +22,7 @@ void update_speaker(double at) {
   speaker.sounding_divisor = divisor;
   const double when = std::max(at, speaker.last_change_ms);
   speaker.last_change_ms = when;
+  meet_host();
   m.backend->speaker(when, divisor);
   char line[64];
   if (divisor == 0) {
