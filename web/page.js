@@ -22,6 +22,12 @@ var Module = {
   // The game's screen as an ImageData, the picture being 4:3 in units of
   // unitWidth x unitHeight.
   showPicture: function (image, unitWidth, unitHeight) { showPicture(image, unitWidth, unitHeight); },
+  // Only the part of the screen at x, y that changed since the last picture
+  // (null: nothing did), of a screen of width x height; false when the page
+  // needs the whole screen instead.
+  showPicturePart: function (part, x, y, width, height, unitWidth, unitHeight) {
+    return showPicturePart(part, x, y, width, height, unitWidth, unitHeight);
+  },
   // A printout as pictures of its pages; false when the page cannot show it.
   showPrintout: function (printout) { return showPrintout(printout); },
   // The folder the game keeps the player's files in, which the page's
@@ -236,7 +242,10 @@ window.zunPicture = picture;
 function showPicture(image, unitWidth, unitHeight) {
   var part = changedPart(image, unitWidth, unitHeight);
   if (part) {
-    drawPart(image, part);
+    if (part.width === 0 || part.height === 0) return;
+    picture.pixels.getContext('2d').putImageData(image, 0, 0, part.x, part.y, part.width,
+                                                 part.height);
+    drawPart(part);
     return;
   }
   if (!picture.pixels) picture.pixels = document.createElement('canvas');
@@ -250,17 +259,37 @@ function showPicture(image, unitWidth, unitHeight) {
   drawPicture();
 }
 
+// Draws the changed part the game found itself, copied alone, when the
+// picture stands as changedPart requires; false when it needs a whole draw.
+// choices: [page-part-copied]
+function showPicturePart(part, x, y, width, height, unitWidth, unitHeight) {
+  if (!partDrawable(width, height, unitWidth, unitHeight)) return false;
+  // The last whole frame no longer is the picture.
+  picture.last = null;
+  if (!part) return true;
+  picture.pixels.getContext('2d').putImageData(part, x, y);
+  drawPart({x: x, y: y, width: part.width, height: part.height});
+  return true;
+}
+
+// Whether a frame of width x height game pixels may draw only its changed
+// part: the same size and unit as the picture, the canvas placed.
+function partDrawable(width, height, unitWidth, unitHeight) {
+  var canvas = byId('screen'), pixels = picture.pixels;
+  return !!pixels && pixels.width === width && pixels.height === height &&
+         unitWidth === picture.unitWidth && unitHeight === picture.unitHeight &&
+         canvas.width !== 0 && canvas.height !== 0 && canvas.width % width === 0 &&
+         canvas.height % height === 0;
+}
+
 // The rectangle of a frame's pixels that differ from the last frame's, when
 // only they need drawing (the same size and unit, the canvas placed); null
 // for a whole draw. choices: [page-changed-part]
 function changedPart(image, unitWidth, unitHeight) {
   var last = picture.last;
   picture.last = image;
-  var canvas = byId('screen');
-  if (!last || !picture.pixels || last.width !== image.width || last.height !== image.height ||
-      unitWidth !== picture.unitWidth || unitHeight !== picture.unitHeight ||
-      canvas.width % image.width !== 0 || canvas.height % image.height !== 0 ||
-      canvas.width === 0 || canvas.height === 0) {
+  if (!last || last.width !== image.width || last.height !== image.height ||
+      !partDrawable(image.width, image.height, unitWidth, unitHeight)) {
     return null;
   }
   var before = new Uint32Array(last.data.buffer), now = new Uint32Array(image.data.buffer);
@@ -282,11 +311,10 @@ function changedPart(image, unitWidth, unitHeight) {
   return {x: left, y: top, width: Math.max(0, right - left), height: bottom - top};
 }
 
-// Draws a changed rectangle exactly as a whole draw draws its pixels.
-function drawPart(image, part) {
-  if (part.width === 0 || part.height === 0) return;
+// Draws a changed rectangle, already in the picture's own pixels, exactly as
+// a whole draw draws them.
+function drawPart(part) {
   var pixels = picture.pixels, canvas = byId('screen');
-  pixels.getContext('2d').putImageData(image, 0, 0, part.x, part.y, part.width, part.height);
   var across = canvas.width / pixels.width, down = canvas.height / pixels.height;
   var context = canvas.getContext('2d');
   context.imageSmoothingEnabled = false;

@@ -144,15 +144,33 @@ EM_JS(void, web_offer_settings, (const char* names, int colour_set, int mute, in
 });
 
 // Hands width x height RGBA pixels to the page, which places and scales
-// them (the picture is 4:3 in units of unit_w x unit_h).
-EM_JS(void, web_show, (const uint8_t* rgba, int width, int height, int unit_w, int unit_h), {
-  if (Module['showPicture']) {
-    var pixels = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
-    Module['showPicture'](new ImageData(pixels, width, height), unit_w, unit_h);
-  }
-  if (!zunWeb.firstFrameMs) zunWeb.firstFrameMs = performance.now();
-  zunWeb.collectShots();
-});
+// them (the picture is 4:3 in units of unit_w x unit_h). Unless whole, only
+// the part_w x part_h rectangle at part_x, part_y changed since the last
+// show: the page copies and draws just that when it can, else the whole.
+// choices: [page-part-copied]
+EM_JS(void, web_show,
+      (const uint8_t* rgba, int width, int height, int unit_w, int unit_h, int whole, int part_x,
+       int part_y, int part_w, int part_h),
+      {
+        var drawn = false;
+        if (!whole && Module['showPicturePart']) {
+          var part = null;
+          if (part_w > 0 && part_h > 0) {
+            part = new ImageData(part_w, part_h);
+            for (var row = 0; row < part_h; ++row) {
+              var from = rgba + ((part_y + row) * width + part_x) * 4;
+              part.data.set(HEAPU8.subarray(from, from + part_w * 4), row * part_w * 4);
+            }
+          }
+          drawn = Module['showPicturePart'](part, part_x, part_y, width, height, unit_w, unit_h);
+        }
+        if (!drawn && Module['showPicture']) {
+          var pixels = new Uint8ClampedArray(HEAPU8.subarray(rgba, rgba + width * height * 4));
+          Module['showPicture'](new ImageData(pixels, width, height), unit_w, unit_h);
+        }
+        if (!zunWeb.firstFrameMs) zunWeb.firstFrameMs = performance.now();
+        zunWeb.collectShots();
+      });
 
 EM_JS(void, web_program_started, (), {
   if (Module['programStarted']) Module['programStarted']();
@@ -182,21 +200,68 @@ EM_JS(int, web_open_audio, (int block_samples), { return zunWeb.openAudio(block_
 
 EM_JS(void, web_run_audio, (int run), { zunWeb.runAudio(run); });
 
-// Hands the screen to the page.
-void show_on_page(const Adapter& adapter, const WindowOptions& options,
-                  std::vector<uint8_t>& rgba) {
-  const Frame frame = render_frame(adapter, options.colour_set);
-  const size_t count = static_cast<size_t>(frame.width) * frame.height;
-  if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < count) return;
-  rgba.resize(count * 4);
-  for (size_t i = 0; i < count; ++i) {
-    const uint32_t pixel = frame.pixels[i];
+// The page's copy of the screen: the last frame shown, and its RGBA bytes.
+struct PageScreen {
+  std::vector<uint32_t> pixels;
+  std::vector<uint8_t> rgba;
+  int width = 0;
+  int height = 0;
+};
+
+void to_rgba(const std::vector<uint32_t>& pixels, size_t from, size_t to,
+             std::vector<uint8_t>& rgba) {
+  for (size_t i = from; i < to; ++i) {
+    const uint32_t pixel = pixels[i];
     rgba[i * 4] = static_cast<uint8_t>(pixel >> 16);
     rgba[i * 4 + 1] = static_cast<uint8_t>(pixel >> 8);
     rgba[i * 4 + 2] = static_cast<uint8_t>(pixel);
     rgba[i * 4 + 3] = 255;
   }
-  web_show(rgba.data(), frame.width, frame.height, kWindowUnitWidth, kWindowUnitHeight);
+}
+
+// Hands the screen to the page: whole, or the rectangle that changed since
+// the last show, which alone is converted and copied.
+void show_on_page(const Adapter& adapter, const WindowOptions& options, PageScreen& screen,
+                  bool whole) {
+  Frame frame = render_frame(adapter, options.colour_set);
+  const size_t count = static_cast<size_t>(frame.width) * frame.height;
+  if (frame.width <= 0 || frame.height <= 0 || frame.pixels.size() < count) return;
+  frame.pixels.resize(count);
+  whole = whole || frame.width != screen.width || frame.height != screen.height;
+  int left = 0, top = 0, right = frame.width, bottom = frame.height;
+  if (whole) {
+    screen.width = frame.width;
+    screen.height = frame.height;
+    screen.rgba.resize(count * 4);
+    to_rgba(frame.pixels, 0, count, screen.rgba);
+  } else {
+    const auto row_differs = [&](int y) {
+      const size_t at = static_cast<size_t>(y) * frame.width;
+      return !std::equal(frame.pixels.begin() + at, frame.pixels.begin() + at + frame.width,
+                         screen.pixels.begin() + at);
+    };
+    while (top < bottom && !row_differs(top)) ++top;
+    while (bottom > top && !row_differs(bottom - 1)) --bottom;
+    left = frame.width;
+    right = 0;
+    for (int y = top; y < bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * frame.width;
+      for (int x = 0; x < left; ++x) {
+        if (frame.pixels[at + x] != screen.pixels[at + x]) left = x;
+      }
+      for (int x = frame.width; x > right; --x) {
+        if (frame.pixels[at + x - 1] != screen.pixels[at + x - 1]) right = x;
+      }
+    }
+    if (right < left) right = left;
+    for (int y = top; y < bottom; ++y) {
+      const size_t at = static_cast<size_t>(y) * frame.width;
+      to_rgba(frame.pixels, at + left, at + right, screen.rgba);
+    }
+  }
+  screen.pixels = std::move(frame.pixels);
+  web_show(screen.rgba.data(), screen.width, screen.height, kWindowUnitWidth, kWindowUnitHeight,
+           whole ? 1 : 0, left, top, right - left, bottom - top);
 }
 
 class WebBackend : public HostLoop {
@@ -239,7 +304,9 @@ class WebBackend : public HostLoop {
     return false;
   }
 
-  void show(const Adapter& adapter, bool) override { show_on_page(adapter, options_, rgba_); }
+  void show(const Adapter& adapter, bool whole) override {
+    show_on_page(adapter, options_, screen_, whole);
+  }
 
   // A suspended audio context costs nothing, so it is never closed.
   void run_sound(bool run) override { web_run_audio(run ? 1 : 0); }
@@ -307,7 +374,7 @@ class WebBackend : public HostLoop {
   }
 
   WindowOptions options_;
-  std::vector<uint8_t> rgba_;
+  PageScreen screen_;
   bool audio_ = false;
 };
 
@@ -343,7 +410,9 @@ class HeadlessPageBackend : public HostLoop {
     return false;
   }
 
-  void show(const Adapter& adapter, bool) override { show_on_page(adapter, options_, rgba_); }
+  void show(const Adapter& adapter, bool whole) override {
+    show_on_page(adapter, options_, screen_, whole);
+  }
   double frame_clock_ms() override { return emscripten_get_now(); }
 
   // The page's taps (and keys) go on with the script where it ends, each
@@ -388,7 +457,7 @@ class HeadlessPageBackend : public HostLoop {
   }
 
   WindowOptions options_;
-  std::vector<uint8_t> rgba_;
+  PageScreen screen_;
   double now_ = 0;
   double last_turn_ms_ = -kFrameMs;
   const bool taps_ = web_takes_taps() != 0;

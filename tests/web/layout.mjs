@@ -2,7 +2,8 @@
 // size at 1280x720, 1366x657 and 1920x1080 (a laptop with the browser's bars
 // among them) by default and with each choice of the "Largest picture"
 // control, and that its rows and columns stay even and sharp where the
-// picture is scaled by no whole number.
+// picture is scaled by no whole number; and that a changed part of a frame,
+// drawn alone, leaves the picture as the whole frame draws it.
 //   node tests/web/layout.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
@@ -144,6 +145,49 @@ try {
                 `${Math.min(...weights.map((w) => w.full))} fully white`);
     }
   }
+
+  // The garage menu blinks: each changed part the game hands over alone is
+  // drawn, then held against the same frame drawn whole (the page asks for
+  // it by refusing the part after drawing it). choices: [page-part-copied]
+  const menu = await browser.newPage();
+  await menu.setViewport({width: 960, height: 720});
+  await menu.evaluateOnNewDocument(() => {
+    window.zunPartChecks = {parts: 0, wrong: []};
+    const pixelsOf = (canvas) =>
+        canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    let drawnPart = null;
+    const watch = () => {
+      if (!window.Module || !Module.showPicturePart) return setTimeout(watch, 10);
+      const showPart = Module.showPicturePart, showWhole = Module.showPicture;
+      Module.showPicturePart = function (part, ...rest) {
+        if (!showPart(part, ...rest)) return false;
+        if (part) {
+          drawnPart = {pixels: pixelsOf(zunPicture.pixels),
+                       screen: pixelsOf(document.getElementById('screen'))};
+        }
+        return !part;
+      };
+      Module.showPicture = function (image, ...rest) {
+        showWhole(image, ...rest);
+        if (!drawnPart) return;
+        const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+        const wrong = [];
+        if (!same(drawnPart.pixels, image.data)) wrong.push('game pixels');
+        if (!same(drawnPart.screen, pixelsOf(document.getElementById('screen')))) {
+          wrong.push('screen pixels');
+        }
+        ++zunPartChecks.parts;
+        if (wrong.length) zunPartChecks.wrong.push(wrong.join(' and '));
+        drawnPart = null;
+      };
+    };
+    watch();
+  });
+  await open(menu, `${server.url}?mute&keys=${encodeURIComponent('Ann{enter}Lee{enter}x')}`);
+  await menu.waitForFunction(() => zunPartChecks.parts >= 3, {timeout: longWait});
+  const parts = await menu.evaluate(() => zunPartChecks);
+  check('the menu\'s changed parts drawn alone as whole frames draw them', parts.wrong.length === 0,
+        `${parts.wrong.length} of ${parts.parts} differ: ${parts.wrong.slice(0, 4).join(', ')}`);
 } catch (e) {
   check('the layout test ran', false, e.stack || String(e));
 } finally {
