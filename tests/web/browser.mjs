@@ -136,6 +136,16 @@ export async function launch(puppeteer, args = []) {
   }
 }
 
+// A test program's checks: one line each, and its exit status at the end.
+let anyFailed = false;
+export function check(name, ok, detail) {
+  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + (detail ?? '')}`);
+  if (!ok) anyFailed = true;
+}
+// The test stopped short (what stopped it is said by the caller).
+export function markFailed() { anyFailed = true; }
+export function exitWithChecks() { process.exit(anyFailed ? 1 : 0); }
+
 // Decodes a picture (a URL the page can load) in the page: its width, height
 // and RGBA bytes. Runs in the page, so it uses nothing of this module.
 async function decodePicture(url) {

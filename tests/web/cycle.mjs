@@ -9,8 +9,9 @@
 //   node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {checkShots, launch, longWait, needNativeGame, needWebBuild, open, pageFiles, printedLines,
-        runNativeToGoodbye, serve, siteOf, unplacedAnswers, untimedResults} from './browser.mjs';
+import {check, checkShots, exitWithChecks, launch, longWait, markFailed, needNativeGame,
+        needWebBuild, open, pageFiles, printedLines, runNativeToGoodbye, serve, siteOf,
+        unplacedAnswers, untimedResults} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -29,11 +30,6 @@ const keys = '{shot names}Ann{enter}Lee{enter}{shot door}x{shot menu}' +
 const shots = ['names', 'door', 'menu', 'count', 'question', 'second', 'third', 'certificate',
                'back', 'goodbye'];
 
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
-  if (!ok) failed = true;
-}
 
 // The native run, headless on its virtual clock.
 const native = runNativeToGoodbye(driver, keys);
@@ -118,11 +114,11 @@ try {
   }
 } catch (e) {
   console.error(String(e.message || e));
-  failed = true;
+  markFailed();
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
   native.remove();
 }
 console.log(`the web cycle took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);
+exitWithChecks();

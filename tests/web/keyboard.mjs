@@ -9,7 +9,8 @@
 //   node tests/web/keyboard.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {check, exitWithChecks, launch, longWait, needWebBuild, open, serve,
+        siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -18,11 +19,6 @@ if (!webDir) {
 }
 const puppeteer = needWebBuild(webDir);
 
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
-  if (!ok) failed = true;
-}
 
 let server = null;
 let browser = null;
@@ -194,4 +190,4 @@ try {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
 }
-process.exit(failed ? 1 : 0);
+exitWithChecks();

@@ -7,7 +7,8 @@
 //   node tests/web/layout.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {inPictures, launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {check, exitWithChecks, inPictures, launch, longWait, needWebBuild, open, serve,
+        siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -16,11 +17,6 @@ if (!webDir) {
 }
 const puppeteer = needWebBuild(webDir);
 
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
-  if (!ok) failed = true;
-}
 
 // The picture's place for each choice: null is the player's none.
 async function placed(page, fill) {
@@ -194,4 +190,4 @@ try {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
 }
-process.exit(failed ? 1 : 0);
+exitWithChecks();

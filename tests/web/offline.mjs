@@ -14,7 +14,8 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {check, exitWithChecks, launch, longWait, markFailed, needWebBuild, open, serve,
+        siteOf} from './browser.mjs';
 
 const [webDir, extra] = process.argv.slice(2);
 if (!webDir || extra) {
@@ -27,12 +28,6 @@ const poll = {timeout: longWait, polling: 100};  // for the checks that ask the 
 const base = '/games/zun/';
 // A name for this computer under which the page is no secure context.
 const plainHost = 'school.test';
-
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED ' + (detail || '')}`);
-  if (!ok) failed = true;
-}
 
 // The set the service worker keeps, as the build wrote it into sw.js.
 function setOf(folder) {
@@ -242,10 +237,10 @@ try {
   await file.close();
 } catch (e) {
   console.error(String(e.stack || e));
-  failed = true;
+  markFailed();
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) await server.stop();
   fs.rmSync(root, {recursive: true, force: true});
 }
-process.exit(failed ? 1 : 0);
+exitWithChecks();

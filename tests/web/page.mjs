@@ -9,7 +9,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {inPictures, launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {check, exitWithChecks, inPictures, launch, longWait, needWebBuild, open, serve,
+        siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -27,12 +28,6 @@ const pageWidth = 1275, pageHeight = 1650;  // US letter at 150 dots an inch
 const wait = {timeout: longWait};
 let server = null;
 const downloads = fs.mkdtempSync(path.join(os.tmpdir(), 'zun-page-'));
-
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED ' + (detail || '')}`);
-  if (!ok) failed = true;
-}
 
 async function openPage(context, query, before) {
   const page = await context.newPage();
@@ -297,4 +292,4 @@ try {
   if (server) server.stop();
   fs.rmSync(downloads, {recursive: true, force: true});
 }
-process.exit(failed ? 1 : 0);
+exitWithChecks();

@@ -13,8 +13,8 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {comparePictures, inPictures, launch, longWait, needNativeGame, needWebBuild, open, serve,
-        siteOf} from './browser.mjs';
+import {check, comparePictures, exitWithChecks, inPictures, launch, longWait, needNativeGame,
+        needWebBuild, open, serve, siteOf} from './browser.mjs';
 
 const [webDir, gameDir] = process.argv.slice(2);
 if (!webDir || !gameDir) {
@@ -26,11 +26,6 @@ const puppeteer = needWebBuild(webDir);
 // Polled, not by frames: a tab behind others gets none.
 const wait = {timeout: longWait, polling: 100};
 
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
-  if (!ok) failed = true;
-}
 
 // At 09:30:00 the states quiz asks New Mexico, named right, then Delaware, missed.
 const round = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}new mexico{enter}x{enter}' +
@@ -246,4 +241,4 @@ try {
   if (server) server.stop();
   fs.rmSync(scratch, {recursive: true, force: true});
 }
-process.exit(failed ? 1 : 0);
+exitWithChecks();

@@ -14,7 +14,8 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {launch, longWait, needNativeGame, needWebBuild, open, serve} from './browser.mjs';
+import {check, exitWithChecks, launch, longWait, markFailed, needNativeGame, needWebBuild, open,
+        serve} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -42,11 +43,6 @@ const twoActivities = 'Ann{enter}Lee{enter}x{down}{down}{enter}3{enter}aaakn' +
 const oneActivity = 'Ann{enter}Lee{enter}x{down}{down}{enter}3{enter}aaakn{up}{enter}{wait 5}';
 const learner = 'Lee, Ann';
 
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
-  if (!ok) failed = true;
-}
 
 // A record's rows by column name (the game's records quote no line ends).
 function csvRows(text) {
@@ -354,11 +350,11 @@ try {
   await alone.close();
 } catch (e) {
   console.error(String(e.message || e));
-  failed = true;
+  markFailed();
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) await server.stop();
   fs.rmSync(scratch, {recursive: true, force: true});
 }
 console.log(`the platform test took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);
+exitWithChecks();

@@ -10,7 +10,8 @@
 // Exit status 0 when every check passes, 1 otherwise.
 import fs from 'node:fs';
 import vm from 'node:vm';
-import {launch, longWait, needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {check, exitWithChecks, launch, longWait, markFailed, needWebBuild, open, serve,
+        siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -26,12 +27,6 @@ async function openPage(context, query, before) {
   if (before) await page.evaluateOnNewDocument(before);
   await open(page, `${server.url}?mute${query || ''}`);
   return page;
-}
-
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED ' + detail}`);
-  if (!ok) failed = true;
 }
 
 // The page's merge of a results file: what the tab had in common with the
@@ -198,9 +193,9 @@ try {
   await plain.close();
 } catch (e) {
   console.error(String(e));
-  failed = true;
+  markFailed();
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
 }
-process.exit(failed ? 1 : 0);
+exitWithChecks();

@@ -13,8 +13,9 @@
 //   node tests/web/touch.mjs WEB_DIR NATIVE_GAME_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {checkShots, launch, needNativeGame, needWebBuild, open, pageFiles, printedLines,
-        runNativeToGoodbye, serve, siteOf, unplacedAnswers} from './browser.mjs';
+import {check, checkShots, exitWithChecks, launch, markFailed, needNativeGame, needWebBuild, open,
+        pageFiles, printedLines, runNativeToGoodbye, serve, siteOf,
+        unplacedAnswers} from './browser.mjs';
 
 const [webDir, gameDir, extra] = process.argv.slice(2);
 if (!webDir || !gameDir || extra) {
@@ -24,11 +25,6 @@ if (!webDir || !gameDir || extra) {
 const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 
-let failed = false;
-function check(name, ok, detail) {
-  console.log(`${name}: ${ok ? 'ok' : 'FAILED: ' + detail}`);
-  if (!ok) failed = true;
-}
 
 // The keys each wait shows, as the keys they type.
 const letters = 'qwertyuiopasdfghjklzxcvbnm'.split('');
@@ -254,11 +250,11 @@ try {
     console.error(`the game waited for ${JSON.stringify(at)}`);
     if (process.env.ZUN_TOUCH_SHOT) await page.screenshot({path: process.env.ZUN_TOUCH_SHOT});
   }
-  failed = true;
+  markFailed();
 } finally {
   if (browser) await browser.close().catch(() => {});
   if (server) server.stop();
   native.remove();
 }
 console.log(`the touch play took ${((Date.now() - started) / 1000).toFixed(1)} s`);
-process.exit(failed ? 1 : 0);
+exitWithChecks();
