@@ -146,6 +146,18 @@ export function check(name, ok, detail) {
 export function markFailed() { anyFailed = true; }
 export function exitWithChecks() { process.exit(anyFailed ? 1 : 0); }
 
+// Counts in window.keysToGame, from 0, every key the page hands the game.
+export function countKeysToGame(page) {
+  return page.evaluate(() => {
+    window.keysToGame = 0;
+    const push = zunWeb.keys.push;
+    zunWeb.keys.push = function () {
+      ++window.keysToGame;
+      return push.apply(this, arguments);
+    };
+  });
+}
+
 // Decodes a picture (a URL the page can load) in the page: its width, height
 // and RGBA bytes. Runs in the page, so it uses nothing of this module.
 async function decodePicture(url) {

@@ -9,7 +9,7 @@
 //   node tests/web/keyboard.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {check, exitWithChecks, launch, longWait, needWebBuild, open, serve,
+import {check, countKeysToGame, exitWithChecks, launch, longWait, needWebBuild, open, serve,
         siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
@@ -35,14 +35,7 @@ try {
   await page.waitForFunction(() => window.zunWeb && !document.getElementById('colours').disabled,
                              {timeout: longWait});
   // Every key the game would get is counted.
-  await page.evaluate(() => {
-    window.keysToGame = 0;
-    const push = zunWeb.keys.push;
-    zunWeb.keys.push = function () {
-      ++window.keysToGame;
-      return push.apply(this, arguments);
-    };
-  });
+  await countKeysToGame(page);
   const state = () => page.evaluate(() => ({
     focus: document.activeElement && (document.activeElement.id || document.activeElement.tagName),
     keys: window.keysToGame, settings: {...zunWeb.settings},

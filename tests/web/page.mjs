@@ -9,8 +9,8 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, exitWithChecks, inPictures, launch, longWait, needWebBuild, open, serve,
-        siteOf} from './browser.mjs';
+import {check, countKeysToGame, exitWithChecks, inPictures, launch, longWait, needWebBuild, open,
+        serve, siteOf} from './browser.mjs';
 
 const [webDir] = process.argv.slice(2);
 if (!webDir) {
@@ -253,14 +253,7 @@ try {
         `${hex(before)} then ${hex(await screenColours(page))} ${errors.join(' | ')}`);
 
   // A key typed into a control is the control's alone.
-  await page.evaluate(() => {
-    window.keysToGame = 0;
-    const push = zunWeb.keys.push;
-    zunWeb.keys.push = function () {
-      ++window.keysToGame;
-      return push.apply(this, arguments);
-    };
-  });
+  await countKeysToGame(page);
   await page.focus('#volume');
   await page.keyboard.press('ArrowLeft');
   const inControl = await page.evaluate(() => ({keys: window.keysToGame, volume: zunWeb.settings.volume}));

@@ -13,8 +13,8 @@ import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import {check, comparePictures, exitWithChecks, inPictures, launch, longWait, needNativeGame,
-        needWebBuild, open, serve, siteOf} from './browser.mjs';
+import {check, comparePictures, countKeysToGame, exitWithChecks, inPictures, launch, longWait,
+        needNativeGame, needWebBuild, open, serve, siteOf} from './browser.mjs';
 
 const [webDir, gameDir] = process.argv.slice(2);
 if (!webDir || !gameDir) {
@@ -132,13 +132,8 @@ try {
       const name = this.download;
       fetch(this.href).then((r) => r.text()).then((text) => window.saved.push({name, text}));
     };
-    window.keysToGame = 0;
-    const push = zunWeb.keys.push;
-    zunWeb.keys.push = function () {
-      ++window.keysToGame;
-      return push.apply(this, arguments);
-    };
   });
+  await countKeysToGame(page);
   await page.click('#results-open');
   await page.waitForFunction(() => {
     const doc = document.getElementById('results-report').contentDocument;
