@@ -136,6 +136,17 @@ export async function launch(puppeteer, args = []) {
   }
 }
 
+// A test program's arguments, as its usage names them ('WEB_DIR
+// NATIVE_GAME_DIR'); status 2 and the usage line when they are not just those.
+export function testArguments(usage) {
+  const given = process.argv.slice(2);
+  if (given.length !== usage.split(' ').length || given.some((argument) => !argument)) {
+    console.error(`usage: node tests/web/${path.basename(process.argv[1])} ${usage}`);
+    process.exit(2);
+  }
+  return given;
+}
+
 // A test program's checks: one line each, and its exit status at the end.
 let anyFailed = false;
 export function check(name, ok, detail) {

@@ -11,13 +11,9 @@
 // usage or a missing build.
 import {check, checkShots, exitWithChecks, launch, longWait, markFailed, needNativeGame,
         needWebBuild, open, pageFiles, printedLines, runNativeToGoodbye, serve, siteOf,
-        unplacedAnswers, untimedResults} from './browser.mjs';
+        testArguments, unplacedAnswers, untimedResults} from './browser.mjs';
 
-const [webDir, gameDir, extra] = process.argv.slice(2);
-if (!webDir || !gameDir || extra) {
-  console.error('usage: node tests/web/cycle.mjs WEB_DIR NATIVE_GAME_DIR');
-  process.exit(2);
-}
+const [webDir, gameDir] = testArguments('WEB_DIR NATIVE_GAME_DIR');
 const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 
@@ -29,7 +25,6 @@ const keys = '{shot names}Ann{enter}Lee{enter}{shot door}x{shot menu}' +
              '{shot certificate}kn{shot back}{up}{enter}{wait 5}{shot goodbye}';
 const shots = ['names', 'door', 'menu', 'count', 'question', 'second', 'third', 'certificate',
                'back', 'goodbye'];
-
 
 // The native run, headless on its virtual clock.
 const native = runNativeToGoodbye(driver, keys);

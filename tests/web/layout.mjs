@@ -7,16 +7,11 @@
 //   node tests/web/layout.mjs WEB_DIR
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
-import {check, exitWithChecks, inPictures, launch, longWait, needWebBuild, open, serve,
-        siteOf} from './browser.mjs';
+import {check, exitWithChecks, inPictures, launch, longWait, needWebBuild, open, serve, siteOf,
+        testArguments} from './browser.mjs';
 
-const [webDir] = process.argv.slice(2);
-if (!webDir) {
-  console.error('usage: node tests/web/layout.mjs WEB_DIR');
-  process.exit(2);
-}
+const [webDir] = testArguments('WEB_DIR');
 const puppeteer = needWebBuild(webDir);
-
 
 // The picture's place for each choice: null is the player's none.
 async function placed(page, fill) {

@@ -14,14 +14,10 @@ import fs from 'node:fs';
 import http from 'node:http';
 import os from 'node:os';
 import path from 'node:path';
-import {check, exitWithChecks, launch, longWait, markFailed, needWebBuild, open, serve,
-        siteOf} from './browser.mjs';
+import {check, exitWithChecks, launch, longWait, markFailed, needWebBuild, open, serve, siteOf,
+        testArguments} from './browser.mjs';
 
-const [webDir, extra] = process.argv.slice(2);
-if (!webDir || extra) {
-  console.error('usage: node tests/web/offline.mjs WEB_DIR');
-  process.exit(2);
-}
+const [webDir] = testArguments('WEB_DIR');
 const puppeteer = needWebBuild(webDir);
 const wait = {timeout: longWait};
 const poll = {timeout: longWait, polling: 100};  // for the checks that ask the browser's storage

@@ -10,13 +10,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {check, countKeysToGame, exitWithChecks, inPictures, launch, longWait, needWebBuild, open,
-        serve, siteOf} from './browser.mjs';
+        serve, siteOf, testArguments} from './browser.mjs';
 
-const [webDir] = process.argv.slice(2);
-if (!webDir) {
-  console.error('usage: node tests/web/page.mjs WEB_DIR');
-  process.exit(2);
-}
+const [webDir] = testArguments('WEB_DIR');
 const puppeteer = needWebBuild(webDir);
 
 // The names, the doorbell, the states quiz (no instructions, mode 1, left

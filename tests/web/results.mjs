@@ -14,18 +14,13 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {check, comparePictures, countKeysToGame, exitWithChecks, inPictures, launch, longWait,
-        needNativeGame, needWebBuild, open, serve, siteOf} from './browser.mjs';
+        needNativeGame, needWebBuild, open, serve, siteOf, testArguments} from './browser.mjs';
 
-const [webDir, gameDir] = process.argv.slice(2);
-if (!webDir || !gameDir) {
-  console.error('usage: node tests/web/results.mjs WEB_DIR NATIVE_GAME_DIR');
-  process.exit(2);
-}
+const [webDir, gameDir] = testArguments('WEB_DIR NATIVE_GAME_DIR');
 const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 // Polled, not by frames: a tab behind others gets none.
 const wait = {timeout: longWait, polling: 100};
-
 
 // At 09:30:00 the states quiz asks New Mexico, named right, then Delaware, missed.
 const round = 'Ann{enter}Lee{enter}x{down}{enter}n{enter}1{enter}new mexico{enter}x{enter}' +

@@ -15,13 +15,9 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {check, exitWithChecks, launch, longWait, markFailed, needNativeGame, needWebBuild, open,
-        serve} from './browser.mjs';
+        serve, testArguments} from './browser.mjs';
 
-const [webDir, gameDir, extra] = process.argv.slice(2);
-if (!webDir || !gameDir || extra) {
-  console.error('usage: node tests/web/scorm.mjs WEB_DIR NATIVE_GAME_DIR');
-  process.exit(2);
-}
+const [webDir, gameDir] = testArguments('WEB_DIR NATIVE_GAME_DIR');
 const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
 const packagePath = path.join(webDir, 'zun-geography-scorm.zip');
@@ -42,7 +38,6 @@ const twoActivities = 'Ann{enter}Lee{enter}x{down}{down}{enter}3{enter}aaakn' +
                       '{enter} a{wait 1}b{wait 1}{esc}kn{up}{enter}{wait 5}';
 const oneActivity = 'Ann{enter}Lee{enter}x{down}{down}{enter}3{enter}aaakn{up}{enter}{wait 5}';
 const learner = 'Lee, Ann';
-
 
 // A record's rows by column name (the game's records quote no line ends).
 function csvRows(text) {

@@ -10,14 +10,10 @@
 // Exit status 0 when every check passes, 1 otherwise.
 import fs from 'node:fs';
 import vm from 'node:vm';
-import {check, exitWithChecks, launch, longWait, markFailed, needWebBuild, open, serve,
-        siteOf} from './browser.mjs';
+import {check, exitWithChecks, launch, longWait, markFailed, needWebBuild, open, serve, siteOf,
+        testArguments} from './browser.mjs';
 
-const [webDir] = process.argv.slice(2);
-if (!webDir) {
-  console.error('usage: node tests/web/storage.mjs WEB_DIR');
-  process.exit(2);
-}
+const [webDir] = testArguments('WEB_DIR');
 const puppeteer = needWebBuild(webDir);
 const wait = {timeout: longWait};
 let server = null;

@@ -14,17 +14,12 @@
 // One line per check; status 0 when all pass, 1 when one fails, 2 for bad
 // usage or a missing build.
 import {check, checkShots, exitWithChecks, launch, markFailed, needNativeGame, needWebBuild, open,
-        pageFiles, printedLines, runNativeToGoodbye, serve, siteOf,
+        pageFiles, printedLines, runNativeToGoodbye, serve, siteOf, testArguments,
         unplacedAnswers} from './browser.mjs';
 
-const [webDir, gameDir, extra] = process.argv.slice(2);
-if (!webDir || !gameDir || extra) {
-  console.error('usage: node tests/web/touch.mjs WEB_DIR NATIVE_GAME_DIR');
-  process.exit(2);
-}
+const [webDir, gameDir] = testArguments('WEB_DIR NATIVE_GAME_DIR');
 const driver = needNativeGame(gameDir);
 const puppeteer = needWebBuild(webDir);
-
 
 // The keys each wait shows, as the keys they type.
 const letters = 'qwertyuiopasdfghjklzxcvbnm'.split('');
