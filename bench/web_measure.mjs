@@ -6,8 +6,10 @@
 // against a blank page; muted, and once with sound, whose audio context rests
 // while silent; and on a tablet's screen by touch, its on-screen keys shown.
 // With idle, only the shares at the name entry and in the garage menu, RUNS
-// times each (3 unless given), each split by Chromium's processes; give the
-// measured browser cores of its own: taskset -c 2,3 node ...
+// times each (3 unless given), each split by Chromium's processes, and the
+// floor under the menu's: a bare page that only changes a few pixels as
+// often as the menu drew frames; give the measured browser cores of its own:
+// taskset -c 2,3 node ...
 //   node bench/web_measure.mjs WEB_DIR [idle [RUNS]]
 // Needs the web build with puppeteer-core in WEB_DIR/node (tools/web-test.sh).
 import fs from 'node:fs';
@@ -160,9 +162,59 @@ async function firstFramesOffline(server) {
   report('first frame, a later visit without the network', times);
 }
 
+// How many frames the page draws while it waits: the game's pictures that
+// changed anything.
+function countFrames() {
+  window.zunFramesDrawn = 0;
+  const showPart = Module.showPicturePart, showWhole = Module.showPicture;
+  Module.showPicturePart = function (part, ...rest) {
+    const drawn = showPart(part, ...rest);
+    if (drawn && part) ++zunFramesDrawn;
+    return drawn;
+  };
+  Module.showPicture = function (...all) {
+    ++zunFramesDrawn;
+    return showWhole(...all);
+  };
+}
+
+// A page that does nothing but change a block of 16x8 pixels of a 320x200
+// picture perSecond times a second, drawn as the page draws the game's
+// changed parts (put into the picture's own pixels, then drawn at twice and
+// three times their size on an OffscreenCanvas where there is one): what
+// showing that many frames costs the browser itself, the floor under the
+// game's share.
+function floorPage(perSecond) {
+  return `<!doctype html><body style="margin:0;background:#000">
+<canvas id="screen" width="640" height="600" style="width:640px;height:480px"></canvas>
+<script>
+  const canvas = document.getElementById('screen');
+  const surface = canvas.transferControlToOffscreen ? canvas.transferControlToOffscreen() : canvas;
+  const context = surface.getContext('2d');
+  context.imageSmoothingEnabled = false;
+  const pixels = document.createElement('canvas');
+  pixels.width = 320;
+  pixels.height = 200;
+  const block = new ImageData(16, 8);
+  const period = 1000 / ${perSecond};
+  let next = performance.now() + period, lit = false;
+  function change() {
+    lit = !lit;
+    block.data.fill(lit ? 255 : 0);
+    for (let i = 3; i < block.data.length; i += 4) block.data[i] = 255;
+    pixels.getContext('2d').putImageData(block, 100, 100);
+    context.drawImage(pixels, 100, 100, 16, 8, 200, 300, 32, 24);
+    next += period;
+    setTimeout(change, Math.max(0, next - performance.now()));
+  }
+  setTimeout(change, period);
+</script>`;
+}
+
 // The share while the page waits where the key script leaves it: the script
 // ends on a shot there, and with a window the game then waits for keys.
 // On a tablet (touch), the on-screen keys show what the game waits for.
+// With a number for query, the floor page at that many frames a second.
 async function waiting(server, label, query, keys, touch = false) {
   const browser = await launch(puppeteer);
   try {
@@ -171,6 +223,8 @@ async function waiting(server, label, query, keys, touch = false) {
                                  : {width: 960, height: 720});
     if (query === null) {
       await open(page, 'about:blank');
+    } else if (typeof query === 'number') {
+      await page.setContent(floorPage(query));
     } else {
       await open(page, `${server.url}?${query}keys=${encodeURIComponent(keys)}`);
       await page.waitForFunction(() => window.zunShots && window.zunShots.length >= 1,
@@ -180,11 +234,16 @@ async function waiting(server, label, query, keys, touch = false) {
     if (touch && !(await page.evaluate(() => zunTouch.shown))) {
       throw new Error(`${label}: no on-screen keys shown`);
     }
+    const game = typeof query === 'string';
+    if (game) await page.evaluate(countFrames);
     const parts = new Map();
     const percent = await share(browser, parts);
+    const perSecond = game ? (await page.evaluate(() => zunFramesDrawn)) / sampleSeconds : 0;
     const split = [...parts].filter(([, p]) => p > 0).map(([kind, p]) => `${kind} ${p.toFixed(2)}`);
+    const frames = game ? `, ${perSecond.toFixed(2)} frames a second` : '';
     console.log(`processor share, ${label}: ${percent.toFixed(2)} % of one core ` +
-                `(all Chromium processes, ${sampleSeconds} s: ${split.join(', ')})`);
+                `(all Chromium processes, ${sampleSeconds} s: ${split.join(', ')}${frames})`);
+    return perSecond;
   } finally {
     await browser.close();
   }
@@ -212,9 +271,14 @@ async function measureAll() {
 // The game idling where it mostly waits, run after run.
 async function measureIdle() {
   server = await serve(siteOf(webDir));
+  await waiting(server, 'a blank page', null, '');
   for (let run = 1; run <= idleRuns; ++run) {
     await waiting(server, `name entry, muted, run ${run}`, 'mute&', names);
-    await waiting(server, `garage menu, muted, run ${run}`, 'mute&', menu);
+    const perSecond = await waiting(server, `garage menu, muted, run ${run}`, 'mute&', menu);
+    if (perSecond > 0) {
+      await waiting(server, `the floor: a bare page changing a few pixels as often, run ${run}`,
+                    perSecond, '');
+    }
   }
 }
 

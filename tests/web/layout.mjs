@@ -139,46 +139,60 @@ try {
 
   // The garage menu blinks: each changed part the game hands over alone is
   // drawn, then held against the same frame drawn whole (the page asks for
-  // it by refusing the part after drawing it). choices: [page-part-copied]
-  const menu = await browser.newPage();
-  await menu.setViewport({width: 960, height: 720});
-  await menu.evaluateOnNewDocument(() => {
-    window.zunPartChecks = {parts: 0, wrong: []};
-    const pixelsOf = (canvas) =>
-        canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-    let drawnPart = null;
-    const watch = () => {
-      if (!window.Module || !Module.showPicturePart) return setTimeout(watch, 10);
-      const showPart = Module.showPicturePart, showWhole = Module.showPicture;
-      Module.showPicturePart = function (part, ...rest) {
-        if (!showPart(part, ...rest)) return false;
-        if (part) {
-          drawnPart = {pixels: pixelsOf(zunPicture.pixels),
-                       screen: pixelsOf(document.getElementById('screen'))};
-        }
-        return !part;
+  // it by refusing the part after drawing it); on an OffscreenCanvas, and on
+  // the canvas itself in a browser without one. choices: [page-part-copied]
+  // [page-offscreen-surface]
+  for (const offscreen of [true, false]) {
+    const menu = await browser.newPage();
+    await menu.setViewport({width: 960, height: 720});
+    if (!offscreen) {
+      await menu.evaluateOnNewDocument(() => {
+        delete HTMLCanvasElement.prototype.transferControlToOffscreen;
+      });
+    }
+    await menu.evaluateOnNewDocument(() => {
+      window.zunPartChecks = {parts: 0, wrong: []};
+      const pixelsOf = (canvas) =>
+          canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+      let drawnPart = null;
+      const watch = () => {
+        if (!window.Module || !Module.showPicturePart) return setTimeout(watch, 10);
+        const showPart = Module.showPicturePart, showWhole = Module.showPicture;
+        Module.showPicturePart = function (part, ...rest) {
+          if (!showPart(part, ...rest)) return false;
+          if (part) {
+            drawnPart = {pixels: pixelsOf(zunPicture.pixels),
+                         screen: pixelsOf(zunPicture.surface)};
+          }
+          return !part;
+        };
+        Module.showPicture = function (image, ...rest) {
+          showWhole(image, ...rest);
+          if (!drawnPart) return;
+          const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
+          const wrong = [];
+          if (!same(drawnPart.pixels, image.data)) wrong.push('game pixels');
+          if (!same(drawnPart.screen, pixelsOf(zunPicture.surface))) {
+            wrong.push('screen pixels');
+          }
+          ++zunPartChecks.parts;
+          if (wrong.length) zunPartChecks.wrong.push(wrong.join(' and '));
+          drawnPart = null;
+        };
       };
-      Module.showPicture = function (image, ...rest) {
-        showWhole(image, ...rest);
-        if (!drawnPart) return;
-        const same = (a, b) => a.length === b.length && a.every((v, i) => v === b[i]);
-        const wrong = [];
-        if (!same(drawnPart.pixels, image.data)) wrong.push('game pixels');
-        if (!same(drawnPart.screen, pixelsOf(document.getElementById('screen')))) {
-          wrong.push('screen pixels');
-        }
-        ++zunPartChecks.parts;
-        if (wrong.length) zunPartChecks.wrong.push(wrong.join(' and '));
-        drawnPart = null;
-      };
-    };
-    watch();
-  });
-  await open(menu, `${server.url}?mute&keys=${encodeURIComponent('Ann{enter}Lee{enter}x')}`);
-  await menu.waitForFunction(() => zunPartChecks.parts >= 3, {timeout: longWait});
-  const parts = await menu.evaluate(() => zunPartChecks);
-  check('the menu\'s changed parts drawn alone as whole frames draw them', parts.wrong.length === 0,
-        `${parts.wrong.length} of ${parts.parts} differ: ${parts.wrong.slice(0, 4).join(', ')}`);
+      watch();
+    });
+    await open(menu, `${server.url}?mute&keys=${encodeURIComponent('Ann{enter}Lee{enter}x')}`);
+    await menu.waitForFunction(() => zunPartChecks.parts >= 3, {timeout: longWait});
+    const parts = await menu.evaluate(() => ({
+      ...zunPartChecks, offscreen: zunPicture.surface instanceof OffscreenCanvas}));
+    const surface = (on) => (on ? 'an OffscreenCanvas' : 'the canvas itself');
+    check(`the menu's changed parts drawn alone as whole frames draw them, on ${surface(offscreen)}`,
+          parts.wrong.length === 0 && parts.offscreen === offscreen,
+          `${parts.wrong.length} of ${parts.parts} differ: ` +
+              `${parts.wrong.slice(0, 4).join(', ')}; drawn on ${surface(parts.offscreen)}`);
+    await menu.close();
+  }
 } catch (e) {
   check('the layout test ran', false, e.stack || String(e));
 } finally {
