@@ -241,9 +241,10 @@ window.zunPicture = picture;
 
 // What the picture is drawn on: the screen canvas's own drawing, handed to
 // an OffscreenCanvas where the browser has one, whose frames go to the
-// screen without the page's own frame work (in Chromium this takes a fifth
-// off each frame's cost); the canvas itself elsewhere. Its width and height
-// are the drawing's. choices: [page-offscreen-surface]
+// screen without the page's own frame work (in headless Chromium a fifth
+// less of what the menu's blink costs the renderer); the canvas itself
+// elsewhere. Its width and height are the drawing's.
+// choices: [page-offscreen-surface]
 function pictureSurface() {
   if (!picture.surface) {
     var canvas = byId('screen');
